@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever the builds need and this machine lacks.
+# Usage: scripts/install-deps.sh [native|all]   (all adds the Windows cross build and Wine)
+set -eu
+want=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest nlohmann-json3-dev libcli11-dev libbenchmark-dev)
+if [ "${1:-all}" = all ]; then
+  want+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 binutils-mingw-w64-x86-64)
+fi
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds all three configurations (Linux, sanitizers, Windows DLLs) and runs every
+# test; the Windows tests run under Wine. Exits non-zero when any build or test fails.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh all
+jobs=$(nproc)
+status=0
+for preset in linux asan windows; do
+  echo "=== $preset ==="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  if ! ctest --preset "$preset" -j "$jobs"; then
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,48 @@
+/* Control interface of the simulated driver, exported by vxdaapi64 next to the driver
+ * API. Tests and tools use it; the library never does. All functions return 0 or a
+ * driver code unless stated. */
+#ifndef VXSIM_H
+#define VXSIM_H
+
+#include <stddef.h>
+
+#include "vxdaapi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Back to the description in VXSIM_CONFIG or the built-in default; closes every
+ * handle, clears faults, outputs and the call log. */
+VXDAAPI int vxSimReset(void);
+/* Replaces the description (and resets). Bad JSON or an unknown key: non-zero, and the
+ * old description stays. */
+VXDAAPI int vxSimLoadConfig(const char* json);
+/* Text of the last control failure. */
+VXDAAPI const char* vxSimLastError(void);
+VXDAAPI int vxSimSetCapability(const char* board, int type, int element, int capability,
+                               double value);
+/* After `skip` calls of `function` that succeed, the next `times` calls return `code`
+ * and do nothing else. */
+VXDAAPI int vxSimFailCall(const char* function, int code, unsigned skip, unsigned times);
+/* Posts a notification as the driver would: lParam = the registered value, wParam = the
+ * subsystem handle. Asynchronous, like a posted window message. */
+VXDAAPI int vxSimPostMessage(const char* board, int type, int element, unsigned msg);
+/* 1 manual, 0 real time. */
+VXDAAPI int vxSimSetClock(int manual);
+/* Manual clock: every running subsystem moves that much time forward now;
+ * notifications are posted before it returns. */
+VXDAAPI int vxSimAdvance(double seconds);
+/* Fixes an input: volts (AI), port value (DIN), count (counter). */
+VXDAAPI int vxSimSetInput(const char* board, int type, int element, int channel, double value);
+VXDAAPI int vxSimLastOutput(const char* board, int type, int element, int channel,
+                            long long* code);
+/* Text of the calls since reset; returns the full length. */
+VXDAAPI size_t vxSimCallLog(char* buffer, size_t capacity);
+VXDAAPI void vxSimClearLog(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VXSIM_H */
