@@ -10,26 +10,36 @@ namespace axi::platform {
 
 constexpr unsigned kInfinite = 0xFFFFFFFFu;
 
-// A thread that is created suspended and runs only after Resume().
+// Thread priority levels as the Win32 scheduler numbers them (normal is 0). Relative
+// priorities are clamped to [kLowestPriority, kHighestPriority]; POSIX keeps the level
+// as a logical value only (changing real scheduling would need privileges).
+constexpr int kLowestPriority = -2;
+constexpr int kNormalPriority = 0;
+constexpr int kHighestPriority = 2;
+
+// A thread that is created suspended and runs only after Resume(). The function must
+// not throw. Destroying a Thread that was never resumed releases it without running
+// the function; a resumed thread must have ended (Join) or been terminated.
 class Thread {
  public:
   using Function = unsigned (*)(void* argument);
 
   Thread();
-  ~Thread();  // closes the handle; the thread must have ended (Join) or been terminated
+  ~Thread();
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  bool Create(Function function, void* argument);  // suspended
+  bool Create(Function function, void* argument);  // suspended; false if it could not
   bool Resume();
-  // Priority of the calling thread plus delta (clamped to the platform's range).
+  // Priority of the calling thread plus delta, clamped to the levels above.
   bool SetPriorityRelativeToCaller(int delta);
-  int Priority() const;  // as set; the calling thread's level is CurrentPriority()
+  int Priority() const;           // as set; the calling thread's level is CurrentPriority()
   bool Join(unsigned timeoutMs);  // true when the thread has ended
-  // Last resort on Windows; on POSIX threads are never terminated (returns false).
+  // Last resort on Windows (true once the thread is gone); on POSIX threads are never
+  // terminated and this returns false.
   bool Terminate(unsigned exitCode);
-  unsigned ExitCode() const;  // valid after a successful Join
-  uint32_t Id() const;
+  unsigned ExitCode() const;  // the function's result (or the termination code) after Join
+  uint32_t Id() const;        // 0 before Create
 
   static int CurrentPriority();
 
@@ -38,6 +48,9 @@ class Thread {
  private:
   Impl* m_Impl;
 };
+
+// Identifier of the calling thread; equals Thread::Id() inside a Thread's function.
+uint32_t CurrentThreadId();
 
 // Auto-reset event: Set wakes one waiter (or the next wait), then resets itself.
 class AutoResetEvent {
@@ -92,9 +105,11 @@ int64_t SystemTime100ns();
 
 void SleepMs(unsigned milliseconds);
 
-// Reads a 32-bit value: HKLM\<subKey> on Windows; on POSIX the key file named by
-// AXI_REGISTRY_FILE (else /etc/sorvik3/3.0.0.0.conf), lines "Name=value".
-// Returns 0 and stores the value, or non-zero and leaves *value untouched.
+// Reads a 32-bit value: a REG_DWORD under HKLM\<subKey> on Windows; on POSIX the key
+// file named by AXI_REGISTRY_FILE (else /etc/sorvik3/3.0.0.0.conf), lines "Name=value"
+// with a decimal or 0x-hex value, names matched without regard to case (subKey is not
+// used there). Returns 0 and stores the value, or non-zero and leaves *value untouched:
+// a missing file, key or value, or a value that is not a 32-bit unsigned number.
 int ReadRegistryDword(const std::string& subKey, const std::string& valueName, uint32_t* value);
 
 // COM for the calling thread for the scope's life (a no-op on POSIX).
