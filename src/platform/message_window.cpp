@@ -2,6 +2,7 @@
 // frame, the bounded stop, message filtering and the live-thread count.
 #include "platform/message_window.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace axi::platform {
@@ -34,8 +35,15 @@ MessageWindow::MessageWindow(const char* className, Handler handler, void* conte
 MessageWindow::~MessageWindow() {
   ++m_StopFlag;
   if (m_ThreadStarted) {
-    WakeForStop();
-    if (!m_Thread.Join(kStopTimeoutMs)) {
+    // One time budget for the close request and the wait for the thread.
+    const auto start = std::chrono::steady_clock::now();
+    WakeForStop(kStopTimeoutMs);
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    const unsigned left =
+        spent < kStopTimeoutMs ? kStopTimeoutMs - static_cast<unsigned>(spent) : 0;
+    if (!m_Thread.Join(left)) {
       // Last resort; where threads cannot be terminated the thread is still using
       // this object, so wait for it.
       if (m_Thread.Terminate(kTerminatedExitCode)) {

@@ -57,11 +57,11 @@ class MessageWindow {
   void CountThreadEnded();
 
   // Implemented per platform.
-  void PrepareBackend();  // constructor, before the thread: class registration
-  void CreateTarget();    // servicing thread: window or notify target into m_Hwnd
-  void ServiceLoop();     // servicing thread: until the stop flag is seen
-  void WakeForStop();     // destructor, after raising the stop flag
-  void ReleaseBackend();  // destructor, after the thread has ended; frees m_Backend
+  void PrepareBackend();                 // constructor, before the thread: class registration
+  void CreateTarget();                   // servicing thread: window or notify target into m_Hwnd
+  void ServiceLoop();                    // servicing thread: until the stop flag is seen
+  void WakeForStop(unsigned timeoutMs);  // destructor, after raising the stop flag
+  void ReleaseBackend();                 // destructor, after the thread has ended; frees m_Backend
 
   // Written before the thread starts and read-only afterwards.
   std::string m_ClassName;  // also the window title

@@ -147,9 +147,11 @@ TEST_F(MessageWindowTest, WindowsOfOneClassShareItAndOutliveEachOther) {
     left.reset();
 
 #ifdef _WIN32
-    // The last window of the class takes the class with it, whichever one registered it.
-    WNDCLASSA info;
-    EXPECT_FALSE(GetClassInfoA(nullptr, kClass, &info));
+    // The last window of the class took the class with it, whichever one registered
+    // it: the next window registers it anew.
+    MessageWindow next(kClass, &Recorder::Handler, &first);
+    ASSERT_FALSE(next.Failed()) << next.ErrorText();
+    EXPECT_TRUE(next.OwnsClass());
 #endif
   }
 }
@@ -247,7 +249,10 @@ TEST_F(MessageWindowTest, FailedWindowReportsAndEndsItsThreadWithoutTermination)
                  "Could not Create Window, CreateWindow returned a NULL window Handle.");
   }
   // Termination would only come after the 10 s stop time-out.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  EXPECT_LT(elapsedMs, 5000);
 }
 
 TEST_F(MessageWindowTest, WindowIsHiddenAndDisabled) {

@@ -86,7 +86,7 @@ void MessageWindow::ServiceLoop() {
   }
 }
 
-void MessageWindow::WakeForStop() {
+void MessageWindow::WakeForStop(unsigned /*timeoutMs*/) {
   std::lock_guard<std::mutex> lock(m_Backend->mutex);
   m_Backend->stopping = true;
   m_Backend->wake.notify_one();
