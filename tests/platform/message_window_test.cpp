@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,6 +228,25 @@ TEST_F(MessageWindowTest, DestructionWhilePostsArriveIsSafe) {
   handler.release.Set();
   destroyer.join();
   EXPECT_GE(handler.calls.load(), 1);
+}
+
+// A handler that throws must not end the servicing of later messages.
+struct ThrowingHandler {
+  static void Handler(void* context, unsigned msg, uint64_t wParam, int64_t lParam) {
+    if (lParam == 0) {
+      throw std::runtime_error("handler failure");
+    }
+    Recorder::Handler(context, msg, wParam, lParam);
+  }
+};
+
+TEST_F(MessageWindowTest, HandlerExceptionIsContained) {
+  Recorder recorder;
+  MessageWindow window(kClass, &ThrowingHandler::Handler, &recorder);
+  ASSERT_FALSE(window.Failed()) << window.ErrorText();
+  ASSERT_TRUE(Post(window, 1131, 0, 0));
+  ASSERT_TRUE(Post(window, 1127, 0, 5));
+  EXPECT_EQ(recorder.WaitFor(1)[0].lParam, 5);
 }
 
 TEST_F(MessageWindowTest, NullHandlerIsTolerated) {
