@@ -58,9 +58,8 @@ class AxTask {
 
   int ReadDblDataPt(double* value, double timeout);
   int ReadDblData1D(double* data, int count, double timeout, unsigned char noWait, int* countRead);
-  int ReadDblData2D(double* data, unsigned samplesPerChannel, unsigned channelCount,
-                    double timeout, unsigned char noWait, unsigned* channelsRead,
-                    unsigned* samplesPerChannelRead);
+  int ReadDblData2D(double* data, unsigned samplesPerChannel, unsigned channelCount, double timeout,
+                    unsigned char noWait, unsigned* channelsRead, unsigned* samplesPerChannelRead);
   int ReadU32DataPt(unsigned* value, double timeout);
   int ReadU32Data1D(unsigned* data, int count, double timeout, unsigned char noWait,
                     int* countRead);
@@ -153,8 +152,10 @@ class AxTask {
   // caller. Acquire fails once closing has begun.
   bool TryAcquire();
   void Release();
-  // Marks the task closing and waits until only the caller's own use is left.
-  void BeginClose();
+  // Marks the task closing and waits until only the caller's own use is left; true for
+  // the caller that began closing. False, at once, when another thread already began:
+  // that caller must only release its use (waiting would deadlock both closers).
+  bool BeginClose();
   bool IsClosing() const;
 
  private:
@@ -167,6 +168,9 @@ class AxTask {
   std::unique_ptr<char[]> m_BoardModel;       // 64 characters once fetched
   std::unique_ptr<char[]> m_SecondBoardText;  // fetched with the model, kept, never read
   uint8_t m_SyncGroupId = 0;
+  // m_AxSS as the notification thread sees it: published once the object is complete,
+  // withdrawn before it is destroyed.
+  std::atomic<AxSubsystem*> m_Active{nullptr};
 
   static constexpr uint32_t kClosingBit = 0x80000000u;
   std::atomic<uint32_t> m_Uses{0};  // uses in progress, plus kClosingBit once closing

@@ -1,0 +1,73 @@
+// AxAinSubsystem: analog input. Built for subsystem type 0 with the host's input
+// configuration (100 single-ended, 101 differential). Continuous acquisition keeps a set
+// of driver buffers circulating; the notification thread converts each finished buffer
+// into a QueuedBuffer of the data queue, from which host reads take their values.
+//
+// Threads: m_QueueLock guards m_DataQueue (handler appends, reads take, Start clears);
+// m_NewBufferEvent wakes a waiting read; m_AbortRequested is set by Stop(false) on either
+// thread and polled by reads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/platform.h"
+#include "subsystem/subsystem.h"
+
+namespace axi {
+
+// Converted values of one driver buffer: scan after scan, channel after channel.
+struct QueuedBuffer {
+  std::unique_ptr<double[]> Samples;
+  int32_t Count = 0;
+};
+
+// The registry key of the library's settings (local machine).
+extern const char* const kSettingsKey;
+
+// Reads a 32-bit value of the settings key: 0 and the value, or 1065 ("Failed to read the
+// system registry") with the value untouched.
+int ReadRegistryDword(const char* valueName, uint32_t* value);
+
+class AxAinSubsystem : public AxSubsystem {
+ public:
+  AxAinSubsystem(AxTask* task, int element, int inputConfiguration);
+  ~AxAinSubsystem() override;
+
+  int ParseChannelNumber(std::string token) override;
+  void SetRange(double minVolts, double maxVolts) override;
+  double SetTiming(unsigned bufferMode, unsigned samplesPerChannel, double rate, int clockMode,
+                   int bufferCount, unsigned syncMode) override;
+  void AddChannelEntry(int channel, unsigned gain, bool flag, int kind) override;
+
+  // Flushes the driver's buffers back and frees them; m_BufferCount becomes 0.
+  void ReleaseDriverBuffers();
+  // Frees every queued entry.
+  void ClearDataQueue();
+
+  int Encoding() const { return m_Encoding; }
+  int MaxQueueSize() const { return m_MaxQueueSize; }
+  bool TimingChanged() const { return m_TimingChanged; }
+  int ThermocoupleSupport() const { return m_ThermocoupleSupport; }
+  int TemperatureStreamSupport() const { return m_TemperatureStreamSupport; }
+  int ChannelTypeSupport() const { return m_ChannelTypeSupport; }
+  size_t QueuedBufferCount();
+
+ protected:
+  std::deque<QueuedBuffer> m_DataQueue;
+  std::mutex m_QueueLock;
+  platform::AutoResetEvent m_NewBufferEvent;
+  int32_t m_Encoding = 0;
+  int32_t m_ThermocoupleSupport = 0;
+  int32_t m_TemperatureStreamSupport = 0;
+  int32_t m_ChannelTypeSupport = 0;
+  int32_t m_MaxQueueSize = -1;
+  bool m_TimingChanged = false;
+  std::atomic<bool> m_AbortRequested{false};
+};
+
+}  // namespace axi

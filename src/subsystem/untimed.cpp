@@ -1,0 +1,12 @@
+#include "subsystem/untimed.h"
+
+#include "axi/axi.h"
+#include "task/ax_exception.h"
+
+namespace axi {
+
+void RefuseTimedIo() {
+  throw AxException(AXI_E_NO_TIMED_IO);
+}
+
+}  // namespace axi
