@@ -3,26 +3,37 @@
  * Conventions
  * - Every function returns a result code (int): 0 success, 1..999 a code of the board
  *   driver passed through unchanged, 1000..1093 this library's own codes (AxiResult).
- *   AxiGetErrorString turns any code into a text. The one exception is
- *   AxiGetErrorString itself, which returns a text.
+ *   AxiGetErrorString turns any code into a text; it is the one function that returns
+ *   a text instead (null when its length pointer is null).
  * - A task is one opened subsystem of one board. Functions that act on a task take a
  *   pointer to the host's task-handle variable (`taskHandle`); it is read, never written,
  *   except by AxiCreateTask. A null or unknown handle gives AXI_E_INVALID_TASK (1021).
+ *   Creating a task for a board, type and element that already has one closes the
+ *   earlier task first.
+ * - Arguments are checked before the task is looked up, in the order of the parameter
+ *   list's documentation; the first failing check decides the code.
  * - The host owns every buffer and array it passes; the library never keeps a pointer
  *   after the call returns. Texts returned by AxiGetErrorString stay valid at least
- *   until the calling thread's next call of it.
- * - Pointers for returned values must not be null; where a null one is refused the code
- *   is AXI_E_INVALID_RESULT_POINTER (1041), a null read array AXI_E_INVALID_READ_BUFFER
- *   (1042), a null write array AXI_E_INVALID_WRITE_BUFFER (1043). Value pointers of
- *   AxiTriggerSettings and AxiClockSettings whose set flag is false are written too and
- *   so must not be null either.
+ *   until the calling thread's next call of it. Text buffers are AXI_TEXT_SIZE (64)
+ *   characters.
+ * - Pointers for returned values must not be null; a null one is refused with
+ *   AXI_E_INVALID_RESULT_POINTER (1041) and nothing is written, a null read array with
+ *   AXI_E_INVALID_READ_BUFFER (1042), a null write array with AXI_E_INVALID_WRITE_BUFFER
+ *   (1043). Value pointers of AxiTriggerSettings and AxiClockSettings whose set flag is
+ *   false are written back too and so must not be null either; nor may the task-handle
+ *   pointer of AxiCreateTask (1041).
+ * - Time-outs are seconds (doubles), used in whole seconds; a negative one, or one that
+ *   is not a number, is refused with AXI_E_INVALID_TIMEOUT (1040). A sample rate must be
+ *   above 0 (AXI_E_INVALID_SAMPLE_RATE, 1039).
  * - Two-dimensional arrays are channel-major: all samples of the first listed channel,
  *   then those of the second, and so on.
- * - Flags are bytes: 0 false, anything else true. Time-outs are seconds (doubles), used
- *   in whole seconds.
+ * - Flags are bytes: 0 false, anything else true.
  * - Threads: any function may be called from any thread; different tasks may be used
  *   from different threads at once. One task should be used by one thread at a time;
- *   closing a task while another thread is inside a call for it is safe.
+ *   closing a task while another thread is inside a call for it is safe (the close waits
+ *   until that call has returned).
+ * - TEDS records have fixed layouts (byte offsets in the comments), checked when the
+ *   library is built.
  */
 #ifndef AXI_AXI_H
 #define AXI_AXI_H

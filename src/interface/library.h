@@ -6,12 +6,17 @@ namespace axi {
 class TaskRegistry;
 class DeviceRegistry;
 
-// Process attach: creates DeviceRegistry, then TaskRegistry. False when either fails.
+// Process attach: creates DeviceRegistry, then TaskRegistry, and attaches the trace sink
+// named by AXI_TRACE. False when either registry cannot be created (nothing is left).
 bool LibraryAttach();
-// Process detach: closes the boards still open, then discards both registries. Tasks
-// the host never closed are abandoned.
-void LibraryDetach();
+// Process detach: closes the boards still open and discards DeviceRegistry, then
+// discards TaskRegistry. Tasks the host never closed are abandoned, not destroyed. When
+// the process is terminating, the driver may already be gone and other threads were
+// stopped anywhere: nothing is closed or freed then.
+void LibraryDetach(bool processTerminating = false);
 
+// Between attach and detach.
+bool LibraryAttached();
 TaskRegistry& Tasks();
 DeviceRegistry& Devices();
 

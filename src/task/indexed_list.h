@@ -30,7 +30,8 @@ class IndexedList {
 
   int Count() const { return m_Count; }
 
-  // Index outside the list is a programming error; it is reported as an exception.
+  // An index outside the list is a programming error (callers bound it under the same
+  // lock); it is reported as an exception, which the guards turn into 1024.
   T& At(int index) {
     if (!Seek(index)) {
       throw std::out_of_range("Illegal index: " + std::to_string(index) +
@@ -100,15 +101,20 @@ class IndexedList {
     while (m_CursorIndex < index) {
       m_Cursor = m_Cursor->next;
       ++m_CursorIndex;
+      ++m_Steps;
     }
     while (m_CursorIndex > index) {
       m_Cursor = m_Cursor->prev;
       --m_CursorIndex;
+      ++m_Steps;
     }
     return true;
   }
 
+  // Cursor index (-1 when the list is empty) and the number of item-to-item steps all
+  // seeks have taken: what the cursor saves is visible to tests.
   int CursorIndex() const { return m_CursorIndex; }
+  long long Steps() const { return m_Steps; }
 
  private:
   struct Node {
@@ -122,6 +128,7 @@ class IndexedList {
   Node* m_Cursor = nullptr;
   int m_CursorIndex = -1;
   int m_Count = 0;
+  long long m_Steps = 0;
 };
 
 }  // namespace axi

@@ -7,12 +7,19 @@
 
 namespace axi {
 
-void Trace(const char* text);
-void Trace(const char* text, int number);  // text followed by the number as "%d"
-void Trace(const std::string& text);
+void Trace(const char* text) noexcept;
+void Trace(const char* text, int number) noexcept;  // text followed by the number as "%d"
+void Trace(const std::string& text) noexcept;
 
-// Test seam: receives every formed line (with its "\n") while set; null detaches.
+// Attaches the sink named by AXI_TRACE ("stderr" or a file path, opened for append);
+// nothing when unset or when the file cannot be opened. Replaces an earlier sink.
+void OpenTraceSinkFromEnvironment() noexcept;
+// Detaches the sink (a file is closed); lines are discarded again.
+void CloseTraceSink() noexcept;
+
+// Test seam: receives every formed line (with its "\n") while set; null detaches. The
+// observer runs under the sink's lock and must not trace itself.
 using TraceObserver = void (*)(const std::string& line, void* context);
-void SetTraceObserver(TraceObserver observer, void* context);
+void SetTraceObserver(TraceObserver observer, void* context) noexcept;
 
 }  // namespace axi

@@ -1,0 +1,131 @@
+// Sensor channel settings of analog input, and the TEDS exports.
+#include "axi/axi.h"
+#include "interface/export_frame.h"
+#include "interface/teds_records.h"
+#include "task/ax_exception.h"
+#include "task/task.h"
+
+using axi::AnyNull;
+using axi::ArgumentChecks;
+using axi::AxTask;
+using axi::TaskExport;
+
+int AxiStrainChannelSettings(int* taskHandle, int channel, int bridgeConfig, int excitationSource,
+                             double excitationVoltage, double param1, double param2, double param3,
+                             double param4, double param5, double param6) {
+  return TaskExport("Entering AxiStrainChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.StrainSettings(channel, bridgeConfig, excitationSource, excitationVoltage, param1,
+                               param2, param3, param4, param5, param6);
+  });
+}
+
+int AxiBridgeSensorChannelSettings(int* taskHandle, int channel, int excitationSource,
+                                   double excitationVoltage, double param1, double param2,
+                                   double param3, double param4, double param5, double param6) {
+  return TaskExport("Entering AxiBridgeSensorChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.SensorSettings(channel, excitationSource, excitationVoltage, param1, param2, param3,
+                               param4, param5, param6);
+  });
+}
+
+int AxiSetShuntResistor(int* taskHandle, int channel, unsigned char enable) {
+  return TaskExport("Entering AxiSetShuntResistor()", taskHandle,
+                    [&](AxTask& task) { return task.SetShuntResistor(channel, enable); });
+}
+
+int AxiThermocoupleChannelSettings(int* taskHandle, int channel, int thermocoupleType,
+                                   unsigned char unusedFlag, int filterType) {
+  return TaskExport("Entering AxiThermocoupleChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.ThermocoupleSettings(channel, thermocoupleType, unusedFlag, filterType);
+  });
+}
+
+int AxiRtdChannelSettings(int* taskHandle, int channel, int rtdType, int resistiveConfig, double d1,
+                          double d2, double d3, double d4, int filterType) {
+  return TaskExport("Entering AxiRtdChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.RtdSettings(channel, rtdType, resistiveConfig, d1, d2, d3, d4, filterType);
+  });
+}
+
+int AxiThermistorChannelSettings(int* taskHandle, int channel, double t1, double t2, double t3,
+                                 int resistiveConfig, int filterType) {
+  return TaskExport("Entering AxiThermistorChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.ThermistorSettings(channel, t1, t2, t3, resistiveConfig, filterType);
+  });
+}
+
+int AxiResistanceChannelSettings(int* taskHandle, int channel, double excitationCurrent,
+                                 int resistiveConfig) {
+  return TaskExport("Entering AxiResistanceChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.ResistanceSettings(channel, excitationCurrent, resistiveConfig);
+  });
+}
+
+int AxiCurrentChannelSettings(int* taskHandle, int channel, double unused) {
+  return TaskExport("Entering AxiCurrentChannelSettings()", taskHandle,
+                    [&](AxTask& task) { return task.CurrentSettings(channel, unused); });
+}
+
+int AxiBridgeConfigChannelSettings(int* taskHandle, int channel, int bridgeConfig, double unused) {
+  return TaskExport("Entering AxiBridgeConfigChannelSettings()", taskHandle, [&](AxTask& task) {
+    return task.BridgeConfigSettings(channel, bridgeConfig, unused);
+  });
+}
+
+int AxiSetTerminationResistor(int* taskHandle, int channel, unsigned char enable) {
+  return TaskExport("Entering AxiSetTerminationResistor()", taskHandle,
+                    [&](AxTask& task) { return task.SetTerminationResistor(channel, enable); });
+}
+
+namespace {
+
+// Both TEDS exports: through the task (the driver reads the channel's TEDS) or directly
+// (the driver decodes the host's source value; no task is involved). Null records are
+// refused with 1041 on both paths; a driver failure leaves the records untouched.
+template <typename Host, typename Record, typename TaskRead>
+int TedsExport(const char* entryText, int* taskHandle, TedsBasicInfo* basic, Host* info,
+               uint64_t source, int channel, unsigned char useTask, TaskRead&& taskRead,
+               int (*decode)(uint64_t, Record*),
+               void (*copy)(const Record&, TedsBasicInfo*, Host*)) {
+  const auto checks = [&] {
+    return ArgumentChecks().Refuse(AnyNull(basic, info), AXI_E_INVALID_RESULT_POINTER);
+  };
+  if (useTask) {
+    return TaskExport(entryText, taskHandle, checks,
+                      [&](AxTask& task) { return taskRead(task, basic, info, channel); });
+  }
+  return axi::ResultOf([&]() -> int {
+    axi::Trace(entryText);
+    const ArgumentChecks decided = checks();
+    if (decided.Decided()) return decided.Result();
+    Record record{};
+    if (const int failed = decode(source, &record)) return axi::TraceVxError(failed);
+    copy(record, basic, info);
+    return AXI_OK;
+  });
+}
+
+}  // namespace
+
+int AxiGetTedsStrainInfo(int* taskHandle, TedsBasicInfo* basicInfo, TedsStrainInfo* strainInfo,
+                         uint64_t source, int channel, unsigned char useTask) {
+  return TedsExport(
+      "Entering AxiGetTedsStrainInfo()", taskHandle, basicInfo, strainInfo, source, channel,
+      useTask,
+      [](AxTask& task, TedsBasicInfo* basic, TedsStrainInfo* strain, int ch) {
+        return task.GetTedsStrainInfo(basic, strain, ch);
+      },
+      vxDaDecodeTedsStrain, axi::CopyTedsStrain);
+}
+
+int AxiGetTedsBridgeSensorInfo(int* taskHandle, TedsBasicInfo* basicInfo,
+                               TedsBridgeSensorInfo* bridgeInfo, uint64_t source, int channel,
+                               unsigned char useTask) {
+  return TedsExport(
+      "Entering AxiGetTedsSBridgeSensorInfo()", taskHandle, basicInfo, bridgeInfo, source, channel,
+      useTask,
+      [](AxTask& task, TedsBasicInfo* basic, TedsBridgeSensorInfo* bridge, int ch) {
+        return task.GetTedsBridgeSensorInfo(basic, bridge, ch);
+      },
+      vxDaDecodeTedsBridgeSensor, axi::CopyTedsBridgeSensor);
+}

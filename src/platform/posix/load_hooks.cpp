@@ -1,0 +1,22 @@
+// Attach and detach for libaxi.so: a static object constructed when the library is
+// loaded and destroyed when it is unloaded (or the process exits normally).
+#include "interface/library.h"
+
+namespace {
+
+class LoadHooks {
+ public:
+  LoadHooks() : m_Attached(axi::LibraryAttach()) {}
+  ~LoadHooks() {
+    if (m_Attached) axi::LibraryDetach();
+  }
+  LoadHooks(const LoadHooks&) = delete;
+  LoadHooks& operator=(const LoadHooks&) = delete;
+
+ private:
+  bool m_Attached;  // without it every export answers 1024, the library cannot refuse to load
+};
+
+const LoadHooks gLoadHooks;
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "task/ax_exception.h"
+
+#include "task/trace.h"
+
+namespace axi {
+
+void ThrowOnVxError(int driverResult) {
+  if (driverResult == 0) return;
+  Trace("VX error");
+  throw AxException(driverResult);
+}
+
+int TraceVxError(int driverResult) {
+  if (driverResult != 0) Trace("VX error = ", driverResult);
+  return driverResult;
+}
+
+}  // namespace axi

@@ -1,0 +1,104 @@
+#include "task/trace.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace axi {
+namespace {
+
+// Where formed lines go. Created on first use and never destroyed, so that tracing from
+// the library's unload (static destruction) still finds it.
+struct TraceSink {
+  std::mutex mutex;
+  TraceObserver observer = nullptr;
+  void* context = nullptr;
+  std::FILE* file = nullptr;
+  bool ownsFile = false;
+
+  void CloseFile() {
+    if (file != nullptr && ownsFile) std::fclose(file);
+    file = nullptr;
+    ownsFile = false;
+  }
+};
+
+TraceSink& Sink() {
+  static TraceSink* const sink = new TraceSink;
+  return *sink;
+}
+
+void Deliver(const std::string& line) {
+  TraceSink& sink = Sink();
+  std::lock_guard<std::mutex> hold(sink.mutex);
+  if (sink.observer != nullptr) sink.observer(line, sink.context);
+  if (sink.file != nullptr) {
+    std::fwrite(line.data(), 1, line.size(), sink.file);
+    std::fflush(sink.file);
+  }
+}
+
+}  // namespace
+
+void Trace(const char* text) noexcept {
+  try {
+    std::string line(text != nullptr ? text : "");
+    line += '\n';
+    Deliver(line);
+  } catch (...) {
+    // A line that cannot be formed is dropped: tracing never fails an operation.
+  }
+}
+
+void Trace(const char* text, int number) noexcept {
+  try {
+    std::string line(text != nullptr ? text : "");
+    line += std::to_string(number);
+    line += '\n';
+    Deliver(line);
+  } catch (...) {
+  }
+}
+
+void Trace(const std::string& text) noexcept {
+  Trace(text.c_str());
+}
+
+void OpenTraceSinkFromEnvironment() noexcept {
+  try {
+    const std::string target = platform::GetEnvironment("AXI_TRACE");
+    TraceSink& sink = Sink();
+    std::lock_guard<std::mutex> hold(sink.mutex);
+    sink.CloseFile();
+    if (target.empty()) return;
+    if (target == "stderr") {
+      sink.file = stderr;
+    } else {
+      sink.file = std::fopen(target.c_str(), "ab");
+      sink.ownsFile = sink.file != nullptr;
+    }
+  } catch (...) {
+  }
+}
+
+void CloseTraceSink() noexcept {
+  try {
+    TraceSink& sink = Sink();
+    std::lock_guard<std::mutex> hold(sink.mutex);
+    sink.CloseFile();
+  } catch (...) {
+  }
+}
+
+void SetTraceObserver(TraceObserver observer, void* context) noexcept {
+  try {
+    TraceSink& sink = Sink();
+    std::lock_guard<std::mutex> hold(sink.mutex);
+    sink.observer = observer;
+    sink.context = context;
+  } catch (...) {
+  }
+}
+
+}  // namespace axi

@@ -1,0 +1,13 @@
+// The unit tests link the library's core statically, without the loader hooks of the
+// shared library: the program attaches and detaches it itself.
+#include <gtest/gtest.h>
+
+#include "interface/library.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!axi::LibraryAttach()) return 2;
+  const int result = RUN_ALL_TESTS();
+  axi::LibraryDetach();
+  return result;
+}

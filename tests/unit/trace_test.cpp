@@ -1,0 +1,146 @@
+#include "task/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace axi {
+namespace {
+
+// Collects the lines the observer sees while it lives.
+class TraceRecorder {
+ public:
+  TraceRecorder() { SetTraceObserver(&TraceRecorder::Observe, this); }
+  ~TraceRecorder() { SetTraceObserver(nullptr, nullptr); }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> hold(m_Mutex);
+    return m_Lines;
+  }
+
+ private:
+  static void Observe(const std::string& line, void* context) {
+    auto* self = static_cast<TraceRecorder*>(context);
+    std::lock_guard<std::mutex> hold(self->m_Mutex);
+    self->m_Lines.push_back(line);
+  }
+  std::mutex m_Mutex;
+  std::vector<std::string> m_Lines;
+};
+
+void SetTraceVariable(const std::string& value) {
+#ifdef _WIN32
+  _putenv_s("AXI_TRACE", value.c_str());
+#else
+  if (value.empty()) {
+    unsetenv("AXI_TRACE");
+  } else {
+    setenv("AXI_TRACE", value.c_str(), 1);
+  }
+#endif
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(TraceTest, LinesAreTheTextAndTheNumberAsDecimalWithALineEnd) {
+  TraceRecorder recorder;
+  Trace("Entering AxiCheckStatus()");
+  Trace("VX error = ", 5);
+  Trace("VX error = ", -17);
+  Trace("n=", 0);
+  Trace("n=", INT_MIN);
+  Trace("n=", INT_MAX);
+  Trace(std::string("from a string"));
+  Trace(static_cast<const char*>(nullptr));
+  EXPECT_EQ(recorder.Lines(),
+            (std::vector<std::string>{"Entering AxiCheckStatus()\n", "VX error = 5\n",
+                                      "VX error = -17\n", "n=0\n", "n=-2147483648\n",
+                                      "n=2147483647\n", "from a string\n", "\n"}));
+}
+
+TEST(TraceTest, AFileNamedByTheVariableIsAppendedTo) {
+  const auto path = std::filesystem::temp_directory_path() / "axi_trace_test.log";
+  std::filesystem::remove(path);
+  SetTraceVariable(path.string());
+  for (int round = 1; round <= 2; ++round) {
+    OpenTraceSinkFromEnvironment();
+    Trace("round ", round);
+    CloseTraceSink();
+  }
+  Trace("after the sink was closed");
+  SetTraceVariable("");
+  EXPECT_EQ(ReadFile(path), "round 1\nround 2\n");
+  std::filesystem::remove(path);
+}
+
+TEST(TraceTest, StderrIsASink) {
+  SetTraceVariable("stderr");
+  OpenTraceSinkFromEnvironment();
+  testing::internal::CaptureStderr();
+  Trace("to the console ", 7);
+  const std::string captured = testing::internal::GetCapturedStderr();
+  CloseTraceSink();
+  SetTraceVariable("");
+  EXPECT_EQ(captured, "to the console 7\n");
+}
+
+TEST(TraceTest, AnUnopenableFileIsNoSinkAndTracingStillWorks) {
+  SetTraceVariable(
+      (std::filesystem::temp_directory_path() / "no-such-dir" / "x" / "t.log").string());
+  OpenTraceSinkFromEnvironment();
+  TraceRecorder recorder;
+  Trace("still formed");
+  CloseTraceSink();
+  SetTraceVariable("");
+  EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"still formed\n"});
+}
+
+// Lines from many threads reach the file whole, one per trace.
+TEST(TraceTest, ConcurrentLinesStayWhole) {
+  const auto path = std::filesystem::temp_directory_path() / "axi_trace_threads.log";
+  std::filesystem::remove(path);
+  SetTraceVariable(path.string());
+  OpenTraceSinkFromEnvironment();
+  constexpr int kThreads = 8;
+  constexpr int kLines = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      const std::string text = "thread " + std::to_string(t) + " line ";
+      for (int k = 0; k < kLines; ++k) Trace(text.c_str(), k);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  CloseTraceSink();
+  SetTraceVariable("");
+
+  std::istringstream lines(ReadFile(path));
+  std::vector<int> next(kThreads, 0);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    int thread = -1;
+    int number = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &thread, &number), 2) << line;
+    ASSERT_GE(thread, 0);
+    ASSERT_LT(thread, kThreads);
+    EXPECT_EQ(number, next[thread]++) << "each thread's lines in its order";
+  }
+  EXPECT_EQ(count, kThreads * kLines);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace axi
