@@ -35,11 +35,18 @@ VXDAAPI int vxSimSetClock(int manual);
 VXDAAPI int vxSimAdvance(double seconds);
 /* Fixes an input: volts (AI), port value (DIN), count (counter). */
 VXDAAPI int vxSimSetInput(const char* board, int type, int element, int channel, double value);
-VXDAAPI int vxSimLastOutput(const char* board, int type, int element, int channel,
-                            long long* code);
+VXDAAPI int vxSimLastOutput(const char* board, int type, int element, int channel, long long* code);
 /* Text of the calls since reset; returns the full length. */
 VXDAAPI size_t vxSimCallLog(char* buffer, size_t capacity);
 VXDAAPI void vxSimClearLog(void);
+/* The next `count` calls of vxDaGetRunState on that subsystem report these values in
+ * order (and do nothing else); then the real state is reported again. count 0 clears
+ * the script. The script stays across vxDaReleaseDASS and ends at reset. */
+VXDAAPI int vxSimScriptRunState(const char* board, int type, int element, const int* states,
+                                unsigned count);
+/* Ends a running subsystem as if the board had finished by itself: the run state
+ * becomes idle and nothing is posted. VXE_ALREADY_STOPPED when it is not running. */
+VXDAAPI int vxSimEndRun(const char* board, int type, int element);
 
 #ifdef __cplusplus
 }

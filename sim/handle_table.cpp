@@ -1,0 +1,39 @@
+#include "handle_table.h"
+
+namespace vxsim {
+namespace {
+
+// Each kind lives in its own range, so a handle of one kind never matches another.
+constexpr uint64_t kKindTag[] = {0xB0ULL << 40, 0x55ULL << 40, 0xAEULL << 40, 0x1EULL << 40};
+constexpr char kKindLetter[] = {'B', 'S', 'M', 'L'};
+
+}  // namespace
+
+uint64_t HandleTable::Issue(HandleKind kind) {
+  const auto k = static_cast<std::size_t>(kind);
+  const uint64_t value = kKindTag[k] | next_++;
+  entries_[value] = Entry{kind, ++counts_[k]};
+  return value;
+}
+
+void HandleTable::Retire(uint64_t value) {
+  retired_.push_back(value);
+  if (retired_.size() > kRetiredNamesKept) {
+    entries_.erase(retired_.front());
+    retired_.pop_front();
+  }
+}
+
+std::string HandleTable::Name(uint64_t value) const {
+  const auto it = entries_.find(value);
+  if (it == entries_.end()) return "?" + std::to_string(value);
+  return kKindLetter[static_cast<std::size_t>(it->second.kind)] + std::to_string(it->second.number);
+}
+
+void HandleTable::Clear() {
+  entries_.clear();
+  retired_.clear();
+  for (unsigned& count : counts_) count = 0;
+}
+
+}  // namespace vxsim

@@ -1,0 +1,115 @@
+#include "signal_model.h"
+
+#include <cmath>
+
+#include "vxdaapi.h"
+
+namespace vxsim {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A counter-based generator: the same (seed, channel, k) always gives the same number.
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// Position within the period, 0 <= x < 1.
+double Cycle(const SignalDesc& s, double t) {
+  const double x = s.frequency * t + s.phase / 360.0;
+  return x - std::floor(x);
+}
+
+uint64_t Mask(int resolution) {
+  return resolution >= 64 ? ~0ULL : (1ULL << resolution) - 1ULL;
+}
+
+}  // namespace
+
+double AnalogValue(const SignalDesc& s, int channel, double t, uint64_t k) {
+  switch (s.shape) {
+    case SignalShape::kSine:
+      return s.offset + s.amplitude * std::sin(2.0 * kPi * Cycle(s, t));
+    case SignalShape::kSquare:
+      return s.offset + (Cycle(s, t) < 0.5 ? s.amplitude : -s.amplitude);
+    case SignalShape::kTriangle: {
+      // Starts at the offset and rises, like the sine.
+      const double x = Cycle(s, t);
+      const double unit = x < 0.25 ? 4.0 * x : (x < 0.75 ? 2.0 - 4.0 * x : 4.0 * x - 4.0);
+      return s.offset + s.amplitude * unit;
+    }
+    case SignalShape::kDc:
+      return s.value;
+    case SignalShape::kNoise: {
+      const uint64_t bits = Mix(s.seed ^ Mix((static_cast<uint64_t>(channel) << 40) ^ k));
+      const double unit = static_cast<double>(bits >> 11) / 9007199254740992.0;  // [0, 1)
+      return s.offset + s.amplitude * (2.0 * unit - 1.0);
+    }
+    case SignalShape::kRamp:
+    case SignalShape::kLoopback:
+      break;
+  }
+  return 0.0;
+}
+
+int64_t RampCode(const SignalDesc& s, uint64_t k, int resolution, int encoding) {
+  const uint64_t raw = static_cast<uint64_t>(static_cast<int64_t>(s.start)) +
+                       k * static_cast<uint64_t>(static_cast<int64_t>(s.step));
+  return NormaliseCode(static_cast<int64_t>(raw & Mask(resolution)), resolution, encoding);
+}
+
+uint64_t CountValue(const SignalDesc& s, double seconds, int resolution) {
+  uint64_t raw = 0;
+  if (s.shape == SignalShape::kRamp) {
+    const double events = std::floor(s.rate * (seconds > 0.0 ? seconds : 0.0));
+    const auto count = static_cast<uint64_t>(std::fmod(events, 18446744073709551616.0));
+    raw = static_cast<uint64_t>(static_cast<int64_t>(s.start)) +
+          count * static_cast<uint64_t>(static_cast<int64_t>(s.step));
+  } else {
+    raw = static_cast<uint64_t>(s.value);
+  }
+  return raw & Mask(resolution);
+}
+
+int64_t VoltsToCode(double volts, double min, double max, int resolution, int encoding) {
+  const double full = std::ldexp(1.0, resolution);
+  double code = 0.0;
+  double lowest = 0.0;
+  double highest = full - 1.0;
+  if (encoding == VX_ENCODING_TWOS_COMPLEMENT) {
+    code = (volts - (min + max) / 2.0) / (max - min) * full;
+    lowest = -full / 2.0;
+    highest = full / 2.0 - 1.0;
+  } else {
+    code = (volts - min) / (max - min) * full;
+  }
+  if (std::isnan(code)) return 0;
+  code = std::round(code);
+  if (code < lowest) code = lowest;
+  if (code > highest) code = highest;
+  return static_cast<int64_t>(code);
+}
+
+double CodeToVolts(int64_t code, double min, double max, int resolution, int encoding) {
+  const double full = std::ldexp(1.0, resolution);
+  const double step = (max - min) / full;
+  const int64_t c = NormaliseCode(code, resolution, encoding);
+  if (encoding == VX_ENCODING_TWOS_COMPLEMENT) {
+    return (min + max) / 2.0 + static_cast<double>(c) * step;
+  }
+  return min + static_cast<double>(c) * step;
+}
+
+int64_t NormaliseCode(int64_t code, int resolution, int encoding) {
+  const uint64_t bits = static_cast<uint64_t>(code) & Mask(resolution);
+  if (encoding == VX_ENCODING_TWOS_COMPLEMENT && resolution < 64 &&
+      (bits & (1ULL << (resolution - 1))) != 0) {
+    return static_cast<int64_t>(bits) - static_cast<int64_t>(1ULL << resolution);
+  }
+  return static_cast<int64_t>(bits);
+}
+
+}  // namespace vxsim

@@ -1,0 +1,40 @@
+// What a subsystem of each type is when the description says nothing more: a good
+// board of that type.
+#ifndef VXSIM_TYPE_DEFAULTS_H
+#define VXSIM_TYPE_DEFAULTS_H
+
+#include <map>
+#include <optional>
+
+#include "description.h"
+
+namespace vxsim {
+
+bool IsKnownType(int type);
+bool IsAnalog(int type);  // AI or AO
+bool IsInput(int type);   // AI, DIN or counter/timer
+const char* TypeName(int type);
+
+struct TypeDefaults {
+  int channels = 1;
+  int lines = 0;
+  int resolution = 0;
+  int encoding = 200;
+  double rangeMin = 0.0;
+  double rangeMax = 0.0;
+  std::optional<ClockDesc> clock;
+  std::map<int, double> capabilities;  // before the values derived from the subsystem
+};
+
+TypeDefaults DefaultsFor(int type);
+
+// Capabilities that follow from the subsystem's own keys (list size of an output,
+// clock limits); the description's "capabilities" still override them.
+std::map<int, double> DerivedCapabilities(const SubsystemDesc& subsystem);
+
+// The signal of a channel the description leaves alone.
+SignalDesc DefaultSignal(const SubsystemDesc& subsystem, int channel);
+
+}  // namespace vxsim
+
+#endif
