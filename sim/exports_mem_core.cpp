@@ -1,4 +1,6 @@
 // The buffer library's calls, run and logged by the driver core under their vxMem names.
+#include <string>
+
 #include "call_frame.h"
 #include "vxmem_core.h"
 

@@ -1,5 +1,7 @@
 // Exports: sensor settings, unit conversions and TEDS.
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "call_frame.h"
 #include "sensor_math.h"

@@ -2,8 +2,10 @@
 // is sent; the checks are those a sensor board makes: analog input only, channel in
 // range, the feature's capability present.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "last_error.h"
 #include "subsystem.h"

@@ -1,6 +1,7 @@
 // Channel list, range, clock, data flow, triggers and counter settings. Set calls
 // change the pending settings; get calls report them; vxDaConfig makes them active.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "clock_rule.h"
