@@ -111,7 +111,7 @@ double AxAinSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChannel
   Trace("Entering AxAinSubsystem::SetTiming()");
   if (Capability(VX_CAP_CONTINUOUS) == 0) throw AxException(AXI_E_NO_TIMED_IO);
   if (bufferMode == kBufferModeResend) throw AxException(AXI_E_RESEND_BUFFER_INVALID);
-  m_BufferSamples = samplesPerChannel * static_cast<unsigned>(m_ChannelList.Count());
+  m_BufferSamples = SamplesPerBuffer(samplesPerChannel);
 
   if (clockMode != kClockSingleValue && bufferMode == kBufferModeContinuous) {
     if (Capability(VX_CAP_BUFFERING) == 0) throw AxException(AXI_E_NO_BUFFERING);

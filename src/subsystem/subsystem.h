@@ -221,6 +221,9 @@ class AxSubsystem {
   // Single-value set-up on first use: when Idle, trace "  Doing Config()", select data
   // flow 801, configure and record Configured.
   void ConfigureSingleValueIfIdle();
+  // Samples per driver buffer for the selected channels; 1012 when the product does not
+  // fit 32 bits (a wrapped size would make buffers too small for the data).
+  unsigned SamplesPerBuffer(unsigned samplesPerChannel) const;
   // vxDaSetRange (max before min), then Idle and the recorded range.
   void SetDriverRange(double minVolts, double maxVolts);
   // Unregisters the notification target from the driver and destroys the window, so no

@@ -1,6 +1,8 @@
 // Timing and clock of AxSubsystem: the shared SetTiming step that records the settings,
 // programs clock, data flow and sync mode and configures the driver, and the clock
 // settings and properties any subsystem answers.
+#include <cstdint>
+
 #include "axi/axi.h"
 #include "subsystem/subsystem.h"
 #include "task/ax_exception.h"
@@ -28,6 +30,13 @@ Value ReadBack(Query query, Value fallback) {
 
 }  // namespace
 
+unsigned AxSubsystem::SamplesPerBuffer(unsigned samplesPerChannel) const {
+  const uint64_t samples =
+      static_cast<uint64_t>(samplesPerChannel) * static_cast<uint64_t>(m_ChannelList.Count());
+  if (samples > 0xFFFFFFFFu) throw AxException(AXI_E_INVALID_NUMBER_OF_POINTS);
+  return static_cast<unsigned>(samples);
+}
+
 double AxSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChannel, double rate,
                               int clockMode, int bufferCount, unsigned syncMode) {
   Trace("Entering AxSubsystem::SetTiming()");
@@ -36,7 +45,7 @@ double AxSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChannel, d
   m_SampleRate = rate;
   m_BufferMode = bufferMode;
   m_SyncMode = syncMode;
-  m_BufferSamples = samplesPerChannel * static_cast<unsigned>(m_ChannelList.Count());
+  m_BufferSamples = SamplesPerBuffer(samplesPerChannel);
   m_ClockMode = clockMode;
   m_BufferCount = bufferCount;
 

@@ -62,6 +62,10 @@ TEST_F(TimingTest, RecordsSamplesPerBufferForTheSelectedChannels) {
   EXPECT_EQ(1000.0, ss->SampleRate());
   EXPECT_EQ(SubsystemState::Configured, ss->State());
   EXPECT_EQ(1000.0, rate);
+
+  // A buffer size beyond 32 bits is refused instead of wrapping to a small buffer.
+  EXPECT_EQ(1012, task->SetTiming(&rate, 1, 0x80000000u, 1000.0, 0, 2, 0));
+  EXPECT_EQ(300u, ss->BufferSamples());
 }
 
 TEST_F(TimingTest, ActualRateIsTheDriversDividedClock) {
