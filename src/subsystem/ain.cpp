@@ -1,10 +1,15 @@
 // AxAinSubsystem: construction, channel selection, timing and driver buffers.
 #include "subsystem/ain.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "axi/axi.h"
+#include "platform/message_window.h"
 #include "subsystem/channel_number.h"
 #include "sync/sync_group.h"
 #include "task/ax_exception.h"
+#include "task/message_routing.h"
 #include "task/task.h"
 #include "task/trace.h"
 #include "vxmem.h"
@@ -68,6 +73,18 @@ AxAinSubsystem::AxAinSubsystem(AxTask* task, int /*element*/, int inputConfigura
   ThrowOnVxError(vxDaSetChannelListSize(m_Handle, 1));
   ThrowOnVxError(vxDaSetChannelListEntry(m_Handle, 0, 0));
   ThrowOnVxError(vxDaConfig(m_Handle));
+
+  // The driver reports finished buffers and run-time errors to a window of our own; it
+  // hands the task back with every notification. A window whose registration fails is
+  // destroyed here, before the members its handlers use.
+  if (Capability(VX_CAP_NOTIFICATIONS) != 0 && !m_Window) {
+    auto window =
+        std::make_unique<platform::MessageWindow>("AInMessageWindow", &RouteNotification, m_Task);
+    ThrowOnVxError(
+        vxDaSetNotificationWindow(m_Handle, window->NotifyHandle(),
+                                  static_cast<int64_t>(reinterpret_cast<intptr_t>(m_Task))));
+    m_Window = std::move(window);
+  }
   Trace("Exiting AxAinSubsystem constructor");
 }
 

@@ -1,9 +1,14 @@
 // AxAoutSubsystem: construction, channel selection and timing.
 #include "subsystem/aout.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "axi/axi.h"
+#include "platform/message_window.h"
 #include "subsystem/channel_number.h"
 #include "task/ax_exception.h"
+#include "task/message_routing.h"
 #include "task/trace.h"
 
 namespace axi {
@@ -18,6 +23,17 @@ AxAoutSubsystem::AxAoutSubsystem(AxTask* task, int /*element*/) : AxSubsystem(ta
   Trace("Entering AxAoutSubsystem constructor");
   m_QueuedBuffers = 0;
   ThrowOnVxError(vxDaGetEncoding(m_Handle, &m_Encoding));
+
+  // Finished output buffers are reported to a window of our own, with the task; a window
+  // whose registration fails is destroyed here.
+  if (Capability(VX_CAP_NOTIFICATIONS) != 0 && !m_Window) {
+    auto window =
+        std::make_unique<platform::MessageWindow>("AOutMessageWindow", &RouteNotification, m_Task);
+    ThrowOnVxError(
+        vxDaSetNotificationWindow(m_Handle, window->NotifyHandle(),
+                                  static_cast<int64_t>(reinterpret_cast<intptr_t>(m_Task))));
+    m_Window = std::move(window);
+  }
   Trace("Exiting AxAoutSubsystem constructor");
 }
 

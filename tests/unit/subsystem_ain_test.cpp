@@ -1,5 +1,6 @@
 // Analog input: what its constructor asks of the driver and sets up, the queue-size
 // setting, and the defaults every new channel gets.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,6 +57,10 @@ TEST_F(AinTest, ConstructorChecksTheInputAndLeavesChannelZeroConfigured) {
         "vxDaSetChannelListSize(S1, 1)",
         "vxDaSetChannelListEntry(S1, 0, 0)",
         "vxDaConfig(S1)",
+        "vxDaGetCapability(S1, 40, *)",
+        // The notification window, registered with the task as the value posted back.
+        "vxDaSetNotificationWindow(S1, T1, " +
+            std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(&task))) + ")",
     };
     EXPECT_EQ(expected, Calls());
     AxAinSubsystem* ain = Ain(&task);
