@@ -204,11 +204,28 @@ bool DeviceRegistry::ReleaseTaskEntry(int taskHandle) {
   platform::LockGuard hold(m_Lock);
   const int own = IndexOfTask(taskHandle);
   if (own < 0) return false;
-  const Entry& entry = m_Entries.At(own);
+  Entry& entry = m_Entries.At(own);
   const VxBoardHandle board = entry.board;
   const std::shared_ptr<const std::string> name = entry.name;
-  ReleaseOpen(IndexOfName(name->c_str()));
-  RemoveAt(own);
+  const int first = IndexOfName(name->c_str());
+  ReleaseOpen(first);
+  if (own == first && m_Entries.At(own).openCount > 0) {
+    // The opens still counted here belong to other tasks of the board, or to one being
+    // made on it right now: the entry stays, as the board's board-only entry.
+    Entry& kept = m_Entries.At(own);
+    kept.subsystemType = -1;
+    kept.element = -1;
+    kept.subsystem = 0;
+    kept.task = nullptr;
+    kept.taskHandle = 0;
+  } else {
+    RemoveAt(own);
+    // A board-only first entry whose opens have all been given back goes as well.
+    const int rest = IndexOfName(name->c_str());
+    if (InRange(rest) && m_Entries.At(rest).subsystem == 0 && m_Entries.At(rest).openCount == 0) {
+      RemoveAt(rest);
+    }
+  }
   CloseBoard(board);
   return true;
 }

@@ -2,6 +2,10 @@
 // board is opened once however many tasks use it and closed when no entry refers to it.
 // Every operation runs under the registry's re-entrant lock; an index is the position of
 // an entry, -1 for none. Board names are compared exactly, byte for byte.
+//
+// A board's first entry counts its opens: one for each of its tasks and one for each
+// creation under way on it. Task destruction and failed creations give theirs back;
+// the first entry goes (and the board is closed) only when its count reaches 0.
 #pragma once
 
 #include <memory>
@@ -71,7 +75,9 @@ class DeviceRegistry {
 
   // Destruction steps of a task's entry in one locked step: releases one open of the
   // board's first entry, removes the task's entry and closes the board when no entry
-  // refers to it any more. False when the task has no entry.
+  // refers to it any more. When the task's entry is the first and opens of others are
+  // still counted on it, it stays as the board-only entry instead, so that a task being
+  // made on the board at the same time keeps it open. False when the task has no entry.
   bool ReleaseTaskEntry(int taskHandle);
 
   // Runs several operations as one step under the registry lock (it is re-entrant), so

@@ -146,6 +146,49 @@ TEST_F(DeviceRegistryTest, TaskForSubsystemAnswersTheFirstHolderAndNoneForClosin
   first.Release();
 }
 
+// A task's entry goes with the task unless opens of others are still counted on it: a
+// task being made on the board must find the board open.
+TEST_F(DeviceRegistryTest, ReleasingATaskEntryKeepsTheBoardForACreationUnderWay) {
+  AxTask only;
+  AxTask next;
+  ASSERT_EQ(registry->OpenBoard("SIM0"), AXI_OK);
+  const VxSubsystemHandle din = Subsystem(0, VX_SS_DIN, 0);
+  registry->AddSubsystem(0, AXI_SS_DIGITAL_INPUT, din, &only, 268435456, 0);
+  ASSERT_EQ(registry->OpenBoard("SIM0"), AXI_E_BOARD_ALREADY_OPEN);  // a creation begins
+  vxSimClearLog();
+
+  EXPECT_TRUE(registry->ReleaseTaskEntry(268435456));
+  ASSERT_EQ(registry->Count(), 1);
+  DeviceRegistry::EntryInfo entry;
+  ASSERT_TRUE(registry->InfoAt(0, &entry));
+  EXPECT_EQ(entry.openCount, 1);
+  EXPECT_EQ(entry.subsystem, 0u) << "now the board-only entry";
+  EXPECT_EQ(CountCalls("vxDaCloseBoard"), 0);
+
+  const VxSubsystemHandle dout = Subsystem(0, VX_SS_DOUT, 0);
+  registry->AddSubsystem(0, AXI_SS_DIGITAL_OUTPUT, dout, &next, 268435457, 0);
+  EXPECT_EQ(registry->Count(), 1) << "the creation fills it in";
+  EXPECT_TRUE(registry->ReleaseTaskEntry(268435457));
+  EXPECT_EQ(registry->Count(), 0);
+  EXPECT_EQ(CountCalls("vxDaCloseBoard", true), 1);
+}
+
+TEST_F(DeviceRegistryTest, TheLastTaskOfABoardTakesABoardOnlyFirstEntryWithIt) {
+  AxTask first;
+  AxTask second;
+  ASSERT_EQ(registry->OpenBoard("SIM0"), AXI_OK);
+  registry->AddSubsystem(0, AXI_SS_DIGITAL_INPUT, Subsystem(0, VX_SS_DIN, 0), &first, 11, 0);
+  ASSERT_EQ(registry->OpenBoard("SIM0"), AXI_E_BOARD_ALREADY_OPEN);
+  registry->AddSubsystem(0, AXI_SS_DIGITAL_OUTPUT, Subsystem(0, VX_SS_DOUT, 0), &second, 12, 0);
+  vxSimClearLog();
+  EXPECT_TRUE(registry->ReleaseTaskEntry(11));
+  EXPECT_EQ(registry->Count(), 2);
+  EXPECT_TRUE(registry->ReleaseTaskEntry(12));
+  EXPECT_EQ(registry->Count(), 0);
+  EXPECT_EQ(CountCalls("vxDaCloseBoard", true), 1);
+  EXPECT_FALSE(registry->ReleaseTaskEntry(12));
+}
+
 TEST_F(DeviceRegistryTest, OperationsOnIndicesOutsideTheEntriesChangeNothing) {
   ASSERT_EQ(registry->OpenBoard("SIM0"), AXI_OK);
   for (int index : {-1, 1, 7}) {

@@ -70,8 +70,14 @@ TEST_F(TaskCreationTest, TwoTasksOnOneBoardShareItsEntriesAndOneDriverOpen) {
   EXPECT_EQ(entry.taskHandle, second);
   EXPECT_EQ(entry.subsystemType, AXI_SS_DIGITAL_OUTPUT);
 
+  // The first entry keeps counting the second task's open, now as the board-only entry.
   ASSERT_EQ(AxiCloseTask(&first), AXI_OK);
-  EXPECT_EQ(Devices().Count(), 1);
+  ASSERT_EQ(Devices().Count(), 2);
+  ASSERT_TRUE(Devices().InfoAt(0, &entry));
+  EXPECT_EQ(entry.openCount, 1);
+  EXPECT_EQ(entry.subsystem, 0u);
+  EXPECT_EQ(entry.taskHandle, 0);
+  EXPECT_EQ(Devices().IndexOfTask(second), 1);
   EXPECT_EQ(CountCalls("vxDaCloseBoard"), 0);
   ASSERT_EQ(AxiCloseTask(&second), AXI_OK);
   EXPECT_EQ(Devices().Count(), 0);
@@ -175,7 +181,7 @@ TEST_F(TaskCreationTest, AFailedCreationNeverClosesABoardALivingTaskUses) {
   EXPECT_EQ(CountCalls("vxDaCloseBoard"), 0) << CallLogText();
   const unsigned value = 1;
   EXPECT_EQ(AxiWriteU32DataPt(&second, 0.0, &value), AXI_OK);
-  EXPECT_EQ(Devices().IndexOfTask(second), 0);
+  EXPECT_GE(Devices().IndexOfTask(second), 0);
   ASSERT_EQ(AxiCloseTask(&second), AXI_OK);
   EXPECT_EQ(CountCalls("vxDaCloseBoard", true), 1);
 }

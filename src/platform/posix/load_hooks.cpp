@@ -14,7 +14,9 @@ class LoadHooks {
   LoadHooks& operator=(const LoadHooks&) = delete;
 
  private:
-  bool m_Attached;  // without it every export answers 1024, the library cannot refuse to load
+  // A shared library cannot refuse to load: without registries the exports that need
+  // them answer with a code instead.
+  bool m_Attached;
 };
 
 const LoadHooks gLoadHooks;
