@@ -5,6 +5,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "axi/axi.h"
 #include "interface/library.h"
@@ -27,7 +28,6 @@ namespace axi {
 namespace {
 
 constexpr unsigned kBoardTextCapacity = 64;
-constexpr unsigned kUseWaitStepMs = 100;
 
 // The task guard: the entry trace (when given), 1001 without a subsystem, the operation,
 // and every exception turned into a result code.
@@ -133,6 +133,13 @@ int AxTask::OpenSubsystem(int subsystemType, int element, int inputConfiguration
   } catch (...) {
     return AXI_E_NO_MEMORY;
   }
+}
+
+int AxTask::AdoptSubsystem(std::unique_ptr<AxSubsystem> subsystem) {
+  if (m_AxSS) return AXI_E_SUBSYSTEM_ALREADY_OPEN;
+  m_AxSS = std::move(subsystem);
+  m_Active.store(m_AxSS.get());
+  return 0;
 }
 
 // ---- Forwarding operations ----
@@ -635,16 +642,22 @@ bool AxTask::TryAcquire() {
 }
 
 void AxTask::Release() {
-  const uint32_t before = m_Uses.fetch_sub(1);
-  if ((before & kClosingBit) != 0) m_UseEnded.Set();
+  uint32_t uses = m_Uses.load();
+  while ((uses & kClosingBit) == 0) {
+    if (m_Uses.compare_exchange_weak(uses, uses - 1)) return;
+  }
+  // Closing: the closer may free the task as soon as it sees the count drop, so the
+  // count drops and the closer is woken under the lock it must take before it returns.
+  std::lock_guard<std::mutex> hold(m_CloseLock);
+  m_Uses.fetch_sub(1);
+  m_UseEnded.notify_all();
 }
 
 bool AxTask::BeginClose() {
+  std::unique_lock<std::mutex> hold(m_CloseLock);
   const uint32_t before = m_Uses.fetch_or(kClosingBit);
   if ((before & kClosingBit) != 0) return false;  // another thread is closing the task
-  // The auto-reset event keeps a signal given before the wait; the bounded step only
-  // guards against a signal consumed by an earlier wait.
-  while ((m_Uses.load() & ~kClosingBit) > 1) m_UseEnded.Wait(kUseWaitStepMs);
+  m_UseEnded.wait(hold, [this] { return (m_Uses.load() & ~kClosingBit) <= 1; });
   return true;
 }
 

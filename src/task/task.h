@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "vxdaapi.h"
@@ -44,6 +46,9 @@ class AxTask {
 
   // ---- Operations; each returns a result code ----
   int OpenSubsystem(int subsystemType, int element, int inputConfiguration);
+  // Gives the task a subsystem object made by the caller, as OpenSubsystem would (tests
+  // use kinds with handlers of their own); 1048 when it has one already.
+  int AdoptSubsystem(std::unique_ptr<AxSubsystem> subsystem);
   int SelectChannels(int* channelCount, const char* channels, int gain, double rangeMin,
                      double rangeMax);
   int SelectRawFormat(unsigned char raw);
@@ -174,7 +179,11 @@ class AxTask {
 
   static constexpr uint32_t kClosingBit = 0x80000000u;
   std::atomic<uint32_t> m_Uses{0};  // uses in progress, plus kClosingBit once closing
-  platform::AutoResetEvent m_UseEnded;
+  // Once closing has begun, uses end under m_CloseLock and the closer waits on
+  // m_UseEnded under it: the closer cannot free the task while a releasing thread is
+  // still touching it.
+  std::mutex m_CloseLock;
+  std::condition_variable m_UseEnded;
 };
 
 // Keeps an acquired task alive for the holder's scope.
