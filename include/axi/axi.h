@@ -178,23 +178,23 @@ typedef struct TedsBasicInfo {
 
 /* Strain-gauge data of a TEDS, in the order the library fills it. */
 typedef struct TedsStrainInfo {
-  double d0;       /* 0 */
-  int32_t i0;      /* 8 */
-  int32_t i1;      /* 12 */
-  int32_t i2;      /* 16 */
-  int32_t i3;      /* 20 */
-  int32_t i4;      /* 24 */
-  float f[13];     /* 28 .. 76 */
-  char text[3];    /* 80 */
-} TedsStrainInfo;  /* 88 bytes */
+  double d0;      /* 0 */
+  int32_t i0;     /* 8 */
+  int32_t i1;     /* 12 */
+  int32_t i2;     /* 16 */
+  int32_t i3;     /* 20 */
+  int32_t i4;     /* 24 */
+  float f[13];    /* 28 .. 76 */
+  char text[3];   /* 80 */
+} TedsStrainInfo; /* 88 bytes */
 
 /* Bridge-sensor data of a TEDS, in the order the library fills it. */
 typedef struct TedsBridgeSensorInfo {
-  double d0;             /* 0 */
-  int32_t i[6];          /* 8 .. 28 */
-  float f[8];            /* 32 .. 60 */
-  char text[3];          /* 64 */
-} TedsBridgeSensorInfo;  /* 72 bytes */
+  double d0;            /* 0 */
+  int32_t i[6];         /* 8 .. 28 */
+  float f[8];           /* 32 .. 60 */
+  char text[3];         /* 64 */
+} TedsBridgeSensorInfo; /* 72 bytes */
 
 /* ---- Task life and status ---- */
 AXI_API int AxiCreateTask(int* taskHandle, const char* boardName, int subsystemType, int element,
@@ -223,8 +223,7 @@ AXI_API int AxiSetTriggerThresholdChannel(int* taskHandle, int channel);
 AXI_API int AxiSetReferenceTrigger(int* taskHandle, int type, int polarity,
                                    unsigned postTriggerScans, double level, int thresholdChannel);
 AXI_API int AxiSetTriggeredScan(int* taskHandle, unsigned char enable, unsigned unused,
-                                unsigned scanCount, int retriggerSource,
-                                double retriggerFrequency);
+                                unsigned scanCount, int retriggerSource, double retriggerFrequency);
 AXI_API int AxiTriggerSettings(int* taskHandle, unsigned* triggerCode, unsigned* secondSetting,
                                unsigned char setTrigger, unsigned char setSecondSetting);
 AXI_API int AxiTriggerProperties(int* taskHandle, unsigned char* cap21, unsigned char* cap9,
@@ -269,8 +268,8 @@ AXI_API int AxiWriteU32DataPt(int* taskHandle, double timeout, const unsigned* v
 AXI_API int AxiWriteU16DataPt(int* taskHandle, double timeout, const unsigned short* value);
 AXI_API int AxiWriteDblData1D(unsigned count, int* taskHandle, double timeout, const double* data,
                               int* queuedBuffers);
-AXI_API int AxiWriteU32Data1D(unsigned count, int* taskHandle, double timeout,
-                              const unsigned* data, int* queuedBuffers);
+AXI_API int AxiWriteU32Data1D(unsigned count, int* taskHandle, double timeout, const unsigned* data,
+                              int* queuedBuffers);
 AXI_API int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout,
                               const unsigned short* data, int* queuedBuffers);
 AXI_API int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout,
@@ -296,9 +295,8 @@ AXI_API int AxiSubsystemSetCtrCountMode(int* taskHandle, int gateSelector);
 AXI_API int AxiSubsystemSetCtrFreqMode(int* taskHandle, int gateFlag);
 AXI_API int AxiSubsystemSetCtrOneShotMode(double* result, int* taskHandle, double pulseWidth,
                                           int gateSelector, unsigned pulseType);
-AXI_API int AxiSubsystemSetCtrOneShotRepeatMode(double* result, int* taskHandle,
-                                                double pulseWidth, int gateSelector,
-                                                unsigned pulseType);
+AXI_API int AxiSubsystemSetCtrOneShotRepeatMode(double* result, int* taskHandle, double pulseWidth,
+                                                int gateSelector, unsigned pulseType);
 AXI_API int AxiSubsystemSetCtrPeriodMode(int* taskHandle, int gateFlag);
 AXI_API int AxiSubsystemSetCtrRateMode(double* result, int* taskHandle, double frequency,
                                        double pulseWidth, int gateSelector);
@@ -309,13 +307,13 @@ AXI_API int AxiSubsystemSetQuadEncoder(int* taskHandle, unsigned firstSetting,
 
 /* ---- Sensor channel settings (analog input) ---- */
 AXI_API int AxiStrainChannelSettings(int* taskHandle, int channel, int bridgeConfig,
-                                     int excitationSource, double excitationVoltage,
-                                     double param1, double param2, double param3, double param4,
-                                     double param5, double param6);
+                                     int excitationSource, double excitationVoltage, double param1,
+                                     double param2, double param3, double param4, double param5,
+                                     double param6);
 AXI_API int AxiBridgeSensorChannelSettings(int* taskHandle, int channel, int excitationSource,
-                                           double excitationVoltage, double param1,
-                                           double param2, double param3, double param4,
-                                           double param5, double param6);
+                                           double excitationVoltage, double param1, double param2,
+                                           double param3, double param4, double param5,
+                                           double param6);
 AXI_API int AxiSetShuntResistor(int* taskHandle, int channel, unsigned char enable);
 AXI_API int AxiThermocoupleChannelSettings(int* taskHandle, int channel, int thermocoupleType,
                                            unsigned char unusedFlag, int filterType);

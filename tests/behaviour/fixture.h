@@ -8,7 +8,6 @@
 
 #include "axi/axi.h"
 #include "unit/sim_log.h"
-
 #include "vxsim.h"
 
 namespace axi::testing_support {
