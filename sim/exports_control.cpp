@@ -78,20 +78,20 @@ VXDAAPI int vxSimPostMessage(const char* board, int type, int element, unsigned 
 VXDAAPI int vxSimSetClock(int manual) {
   return ControlCall("vxSimSetClock", [&](Simulator& sim, Lock&) -> int {
     sim.clock.SetManual(manual != 0);
+    sim.engine.Wake(sim);
     return VX_OK;
   });
 }
 
 VXDAAPI int vxSimAdvance(double seconds) {
-  return ControlCall("vxSimAdvance", [&](Simulator& sim, Lock&) -> int {
+  return ControlCall("vxSimAdvance", [&](Simulator& sim, Lock& lock) -> int {
     if (!sim.clock.IsManual()) {
       return Fail(VXE_NOT_SUPPORTED, "the clock is real time; vxSimSetClock(1) first");
     }
     if (!std::isfinite(seconds) || seconds < 0.0) {
       return Fail(VXE_INVALID_ARGUMENT, "time only moves forward");
     }
-    sim.clock.Advance(seconds);
-    return VX_OK;
+    return sim.engine.AdvanceManual(sim, lock, seconds);
   });
 }
 

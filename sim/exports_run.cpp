@@ -1,8 +1,27 @@
 // Exports: run control and simultaneous-start lists.
+#include <vector>
+
 #include "call_frame.h"
 #include "vxdaapi.h"
 
 using namespace vxsim;
+
+namespace {
+
+// A stop call: the notifications the run gives as it ends are posted before it returns.
+template <typename Op>
+int StopCall(const char* name, VxSubsystemHandle ss, Op&& op) {
+  return DriverCall(name, {HandleArg(ss)}, [&](Simulator& sim, Lock& lock) -> int {
+    Subsystem* s = sim.SubsystemFor(ss);
+    if (s == nullptr) return sim.BadHandle(ss, "subsystem");
+    std::vector<unsigned> messages;
+    const int result = op(*s, sim.Now(), messages);
+    sim.PostAll(lock, *s, messages);
+    return result;
+  });
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -12,18 +31,23 @@ VXDAAPI int vxDaConfig(VxSubsystemHandle ss) {
 }
 
 VXDAAPI int vxDaStart(VxSubsystemHandle ss) {
-  return SubsystemCall("vxDaStart", ss, {HandleArg(ss)},
-                       [&](Subsystem& s, Simulator& sim) -> int { return s.Start(sim.Now()); });
+  return SubsystemCall("vxDaStart", ss, {HandleArg(ss)}, [&](Subsystem& s, Simulator& sim) -> int {
+    const int result = s.Start(sim.Now());
+    if (result == VX_OK) sim.engine.Wake(sim);
+    return result;
+  });
 }
 
 VXDAAPI int vxDaStop(VxSubsystemHandle ss) {
-  return SubsystemCall("vxDaStop", ss, {HandleArg(ss)},
-                       [&](Subsystem& s, Simulator& sim) -> int { return s.Stop(sim.Now()); });
+  return StopCall("vxDaStop", ss, [](Subsystem& s, double now, std::vector<unsigned>& messages) {
+    return s.Stop(now, messages);
+  });
 }
 
 VXDAAPI int vxDaAbort(VxSubsystemHandle ss) {
-  return SubsystemCall("vxDaAbort", ss, {HandleArg(ss)},
-                       [&](Subsystem& s, Simulator& sim) -> int { return s.Abort(sim.Now()); });
+  return StopCall("vxDaAbort", ss, [](Subsystem& s, double now, std::vector<unsigned>& messages) {
+    return s.Abort(now, messages);
+  });
 }
 
 VXDAAPI int vxDaGetRunState(VxSubsystemHandle ss, int* runState) {

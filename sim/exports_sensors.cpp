@@ -131,8 +131,9 @@ VXDAAPI int vxDaSetChannelExcitationCurrent(VxSubsystemHandle ss, int channel, d
 }
 
 VXDAAPI int vxDaSetBridgeConfiguration(VxSubsystemHandle ss, int channel, int config) {
-  return ChannelSetting("vxDaSetBridgeConfiguration", ss, channel, config, &S::bridgeConfiguration,
-                        146);
+  return SubsystemCall(
+      "vxDaSetBridgeConfiguration", ss, {HandleArg(ss), SignedArg(channel), SignedArg(config)},
+      [&](Subsystem& s) -> int { return s.SetBridgeConfiguration(channel, config); });
 }
 
 VXDAAPI int vxDaSetTerminationResistor(VxSubsystemHandle ss, int channel, int enable) {

@@ -22,8 +22,10 @@ class SimClock {
   // Switching keeps the current time, so signals do not jump.
   void SetManual(bool manual);
 
-  // Manual clock only; seconds >= 0.
-  void Advance(double seconds) { manualTime_ += seconds; }
+  // Manual clock only: moves to `time` unless it is there already.
+  void AdvanceTo(double time) {
+    if (time > manualTime_) manualTime_ = time;
+  }
 
  private:
   using Steady = std::chrono::steady_clock;

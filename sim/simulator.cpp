@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,9 +30,18 @@ bool ReadFile(const char* path, std::string& text) {
 
 }  // namespace
 
+namespace {
+std::atomic<Simulator*> gExisting{nullptr};
+}  // namespace
+
+Simulator* Simulator::Existing() {
+  return gExisting.load();
+}
+
 Simulator& Simulator::Instance() {
   static Simulator* const instance = [] {
     auto* sim = new Simulator();
+    gExisting = sim;
     Lock lock(sim->mutex);
     BeginCallReason();
     const int result = sim->ResetFromEnvironment(lock);
@@ -81,6 +91,8 @@ int Simulator::LoadDescription(Lock& lock, const char* json) {
 }
 
 void Simulator::Replace(Lock& lock, Description next) {
+  ++generation;
+  engine.Shutdown(lock);
   // Releasing waits for notifications under way, during which other calls may run:
   // repeat until nothing is held.
   while (!subsystems_.empty()) ReleaseSubsystem(lock, subsystems_.begin()->first);
@@ -288,6 +300,13 @@ int Simulator::Post(Lock& lock, Subsystem& subsystem, unsigned msg) {
   return notifier.Post(lock, registration, msg, subsystem.holder);
 }
 
+void Simulator::PostAll(Lock& lock, Subsystem& subsystem, const std::vector<unsigned>& messages) {
+  if (messages.empty() || !subsystem.notify) return;
+  std::shared_ptr<PostOutcome> last;
+  for (unsigned msg : messages) last = notifier.Enqueue(subsystem.notify, msg, subsystem.holder);
+  notifier.Flush(lock, last);
+}
+
 // ---- Buffers ----------------------------------------------------------------------
 
 int Simulator::AllocBuffer(int flags, int reserved, unsigned samples, unsigned bytesPerSample,
@@ -369,9 +388,10 @@ int Simulator::StartListMembers(uint64_t list) {
     const int r = s->CheckStartable();
     if (r != VX_OK) return r;
   }
-  const double now = Now();  // one instant for every member
+  const double now = Now();  // one instant for every member: their sample clocks agree
   for (Subsystem* s : l->members) s->BeginRun(now);
   l->prestarted = false;
+  engine.Wake(*this);
   return VX_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "faults.h"
 #include "handle_table.h"
 #include "notifier.h"
+#include "run_engine.h"
 #include "sim_clock.h"
 
 namespace vxsim {
@@ -39,6 +40,8 @@ class Simulator {
   // Created at first use, which loads VXSIM_CONFIG or the built-in description. Never
   // destroyed: clock threads and late callers may still use it while the process ends.
   static Simulator& Instance();
+  // The instance if it was created, else null (for unload, which must not create it).
+  static Simulator* Existing();
 
   std::mutex mutex;
 
@@ -67,6 +70,9 @@ class Simulator {
   int SetNotification(Lock& lock, uint64_t subsystem, VxNotifyHandle target, int64_t lParam);
   // Posts msg with wParam = the subsystem's handle and the registered lParam.
   int Post(Lock& lock, Subsystem& subsystem, unsigned msg);
+  // Posts a run's notifications in order, when the subsystem has a target; nothing
+  // otherwise. The lock is released meanwhile: `subsystem` may be gone afterwards.
+  void PostAll(Lock& lock, Subsystem& subsystem, const std::vector<unsigned>& messages);
 
   // ---- Buffers -------------------------------------------------------------------
   int AllocBuffer(int flags, int reserved, unsigned samples, unsigned bytesPerSample,
@@ -89,6 +95,10 @@ class Simulator {
   FaultTable faults;
   SimClock clock;
   Notifier notifier;
+  RunEngine engine;
+  // Counts replacements of the boards (resets, loads): whoever released the lock sees
+  // from it whether the subsystems it knew still exist.
+  uint64_t generation = 0;
 
  private:
   Simulator() = default;

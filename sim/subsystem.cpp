@@ -30,6 +30,7 @@ void Subsystem::Acquire(uint64_t handle, uint64_t boardHandle) {
   active_ = pending_;
   configured_ = false;
   running_ = false;
+  stream_ = StreamRun{};
   frozenCount_ = Is(VX_SS_CT) ? CountValue(desc_.signals[0], 0.0, desc_.resolution) : 0;
   std::fill(samplesTaken_.begin(), samplesTaken_.end(), 0);
 }
@@ -81,6 +82,7 @@ int Subsystem::CheckStartable() const {
 void Subsystem::BeginRun(double now) {
   running_ = true;
   runStart_ = now;
+  BeginStream(now);
 }
 
 int Subsystem::Start(double now) {
@@ -90,19 +92,37 @@ int Subsystem::Start(double now) {
   return VX_OK;
 }
 
-int Subsystem::Stop(double now) {
+int Subsystem::Stop(double now, std::vector<unsigned>& messages) {
   if (!running_) return Fail(VXE_ALREADY_STOPPED, "the subsystem is not running");
+  if (!stream_.active) {
+    EndRun(now);
+    return VX_OK;
+  }
+  // An orderly stop finishes the buffer in progress; with nothing of it done yet, the
+  // run ends here.
+  if (!StreamCanEndNow()) {
+    stream_.stopping = true;
+    return VX_OK;
+  }
+  const bool input = stream_.input;
   EndRun(now);
+  messages.push_back(VX_MSG_QUEUE_STOPPED);
+  if (!input) messages.push_back(VX_MSG_IO_COMPLETE);
   return VX_OK;
 }
 
-int Subsystem::Abort(double now) {
-  return Stop(now);
+int Subsystem::Abort(double now, std::vector<unsigned>& messages) {
+  if (!running_) return Fail(VXE_ALREADY_STOPPED, "the subsystem is not running");
+  const bool output = stream_.active && !stream_.input;
+  EndRun(now);
+  if (output) messages.push_back(VX_MSG_IO_COMPLETE);  // the output has ceased
+  return VX_OK;
 }
 
 void Subsystem::EndRun(double now) {
   if (!running_) return;
   FreezeCount(now);
+  if (stream_.active) EndStream();
   running_ = false;
 }
 

@@ -14,6 +14,7 @@
 #include "buffer.h"
 #include "description.h"
 #include "notifier.h"
+#include "stream_run.h"
 #include "subsystem_settings.h"
 
 namespace vxsim {
@@ -48,17 +49,31 @@ class Subsystem {
   const ValuePairs* Values(int cap) const;
 
   // ---- Run control (subsystem.cpp) --------------------------------------------------
+  // Calls that end or change a clocked run append the notifications it gives, in order,
+  // to `messages`; the caller posts them.
   int Config();
   int CheckStartable() const;  // configured and idle
   void BeginRun(double now);   // running from `now` (a start or a simultaneous start)
   int Start(double now);
-  int Stop(double now);
-  int Abort(double now);
+  int Stop(double now, std::vector<unsigned>& messages);
+  int Abort(double now, std::vector<unsigned>& messages);
   int GetRunState(int* state);
   int ResetSettings(double now);
   bool Running() const { return running_; }
-  void EndRun(double now);  // idle at once, as if the board finished
+  void EndRun(double now);  // idle at once, as if the board finished; nothing is posted
   void ScriptRunState(const int* states, unsigned count);
+
+  // ---- Clocked buffered runs (subsystem_stream.cpp) ---------------------------------
+  bool Streaming() const { return running_ && stream_.active; }
+  bool StreamIsInput() const { return stream_.input; }
+  // A wrap-mode run never ends by itself.
+  bool StreamWraps() const { return stream_.wrap; }
+  double NextTickTime() const { return stream_.TickTime(stream_.tick); }
+  // Processes the run's ticks due by `target` (model time) and before `limit` (at
+  // `limit` too when `atLimit`), stopping after the first tick that gave
+  // notifications; they are appended to `messages`. Returns the time of the last tick
+  // processed (-infinity for none).
+  double StreamTicks(double target, double limit, bool atLimit, std::vector<unsigned>& messages);
 
   // ---- Channel list, range, clock, flow, triggers, counters (subsystem_setup.cpp) ----
   int SetChannelListSize(unsigned size);
@@ -111,6 +126,7 @@ class Subsystem {
   int SetExcitationSource(int source);
   int SetExcitationVoltage(double volts);
   int SetStrainBridgeConfig(int channel, int config);
+  int SetBridgeConfiguration(int channel, int config);
   int SetDataFilterType(int filter);
   int GetTeds(TedsKind kind, int channel, unsigned char* record) const;
 
@@ -153,6 +169,24 @@ class Subsystem {
   void FreezeCount(double now);
   void MoveAllToDone();
 
+  // Clocked runs (subsystem_stream.cpp).
+  double RunRate() const;
+  bool WritesFloats() const;
+  void BeginStream(double now);
+  // Ends the run at once. The buffer in progress goes to the done queue when it holds
+  // samples (or was partly played), else back to the front of the ready queue.
+  void EndStream();
+  bool StreamCanEndNow() const;  // nothing of the buffer in progress is done yet
+  void InputTick(std::vector<unsigned>& messages);
+  void OutputTick(std::vector<unsigned>& messages);
+  void SkipPlayedScans(double target, double limit, bool atLimit);
+  bool TickAllowed(uint64_t tick, double target, double limit, bool atLimit) const;
+  Buffer* InputBuffer();
+  void SampleScan(double time);
+  // The buffer holding the next output sample, finishing played buffers on the way;
+  // null when the run ended.
+  Buffer* OutputBuffer(std::vector<unsigned>& messages);
+
   const SubsystemDesc& desc_;
   Board& board_;
   std::map<int, double> caps_;
@@ -163,6 +197,7 @@ class Subsystem {
 
   bool running_ = false;
   double runStart_ = 0.0;
+  StreamRun stream_;
   std::deque<int> runStateScript_;
 
   uint64_t frozenCount_ = 0;                         // a counter's value while it is not counting

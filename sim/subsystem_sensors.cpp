@@ -76,7 +76,15 @@ int Subsystem::SetStrainBridgeConfig(int channel, int config) {
   if (config < 0 || config > 6) {
     return Fail(VXE_INVALID_ARGUMENT, "the bridge configuration must be within 0..6");
   }
-  return SetSensor(channel, &ChannelSensorSettings::strainBridgeConfig, config, 134);
+  const int r = SetSensor(channel, &ChannelSensorSettings::strainBridgeConfig, config, 134);
+  if (r == VX_OK) pending_.sensors[static_cast<std::size_t>(channel)].bridgeInBoard = false;
+  return r;
+}
+
+int Subsystem::SetBridgeConfiguration(int channel, int config) {
+  const int r = SetSensor(channel, &ChannelSensorSettings::bridgeConfiguration, config, 146);
+  if (r == VX_OK) pending_.sensors[static_cast<std::size_t>(channel)].bridgeInBoard = true;
+  return r;
 }
 
 int Subsystem::SetDataFilterType(int filter) {

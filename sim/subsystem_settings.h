@@ -36,6 +36,10 @@ struct ChannelSensorSettings {
   double thermistorC = 0.0;
   double excitationCurrent = 0.0;
   int bridgeConfiguration = 0;
+  // The bridge was last set up by vxDaSetBridgeConfiguration (the board computes the
+  // bridge and delivers floats), not by vxDaSetStrainBridgeConfig (raw codes for the
+  // host's own conversion).
+  bool bridgeInBoard = false;
   int terminationResistor = 0;
 };
 

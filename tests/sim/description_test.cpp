@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,7 +245,9 @@ class ConfigVariable : public SimTest {
     vxSimReset();
   }
   std::string Write(const std::string& text) {
-    path_ = std::filesystem::temp_directory_path() / "vxsim-config-test.json";
+    // Unique per run: test programs of other build trees may run at the same time.
+    path_ = std::filesystem::temp_directory_path() /
+            ("vxsim-config-test-" + std::to_string(std::random_device{}()) + ".json");
     std::ofstream(path_) << text;
     return path_.string();
   }

@@ -7,81 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "notify_receiver.h"
 #include "sim_fixture.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-namespace {
-
-struct Post {
-  unsigned msg;
-  uint64_t wParam;
-  int64_t lParam;
-  bool operator==(const Post& o) const {
-    return msg == o.msg && wParam == o.wParam && lParam == o.lParam;
-  }
-};
-
-#ifdef _WIN32
-
-// A hidden window on this thread; posted messages are taken with PeekMessage.
-class Receiver {
- public:
-  Receiver() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "VxSimTestReceiver";
-    RegisterClassA(&wc);
-    hwnd_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                            nullptr);
-  }
-  ~Receiver() { DestroyWindow(hwnd_); }
-  VxNotifyHandle Target() { return hwnd_; }
-  std::vector<Post> Take() {
-    std::vector<Post> posts;
-    MSG m;
-    while (PeekMessageA(&m, hwnd_, VX_MSG_FIRST, VX_MSG_LAST, PM_REMOVE)) {
-      posts.push_back({m.message, static_cast<uint64_t>(m.wParam), static_cast<int64_t>(m.lParam)});
-    }
-    return posts;
-  }
-
- private:
-  HWND hwnd_ = nullptr;
-};
-
-#else
-
-// Records posts like a message window's queue does: the post only enqueues.
-class Receiver {
- public:
-  Receiver() { target_.post = &Receiver::Enqueue; }
-  VxNotifyHandle Target() { return &target_; }
-  std::vector<Post> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::move(posts_);
-  }
-
- private:
-  struct Slot : VxNotifyTarget {
-    Receiver* owner;
-  };
-  static void Enqueue(VxNotifyTarget* t, unsigned msg, uint64_t wParam, int64_t lParam) {
-    Receiver* self = static_cast<Slot*>(t)->owner;
-    std::lock_guard<std::mutex> lock(self->mutex_);
-    self->posts_.push_back({msg, wParam, lParam});
-  }
-
-  Slot target_{{}, this};
-  std::mutex mutex_;
-  std::vector<Post> posts_;
-};
-
-#endif
-
-}  // namespace
 
 using Notifications = SimTest;
 

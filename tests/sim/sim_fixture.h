@@ -1,5 +1,6 @@
 // Shared fixture of the simulated-driver tests: every test starts from a reset
-// simulator (built-in description unless the test loads its own).
+// simulator (built-in description unless the test loads its own) on the manual clock,
+// so that clocked runs move only when a test advances time.
 #ifndef TESTS_SIM_SIM_FIXTURE_H
 #define TESTS_SIM_SIM_FIXTURE_H
 
@@ -13,7 +14,10 @@
 
 class SimTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(vxSimReset(), 0) << vxSimLastError(); }
+  void SetUp() override {
+    ASSERT_EQ(vxSimReset(), 0) << vxSimLastError();
+    ASSERT_EQ(vxSimSetClock(1), 0);
+  }
 
   // Replaces the description; the test fails if it is refused.
   static void Load(const std::string& json) {

@@ -1,0 +1,181 @@
+#include "run_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <tuple>
+#include <vector>
+
+#include "last_error.h"
+#include "simulator.h"
+
+namespace vxsim {
+namespace {
+
+constexpr double kForever = std::numeric_limits<double>::infinity();
+
+// How long the clock thread sleeps at most, so that outputs, valid counts and run
+// states follow real time closely between the events it waits for.
+constexpr double kLongestSleep = 0.005;  // seconds
+
+// A running subsystem whose next tick is due. At one instant outputs go first (an
+// input sampling then sees what the output put out), then description order.
+struct Due {
+  Subsystem* subsystem;
+  double time;
+  int input;
+  std::size_t order;
+  double target;
+};
+
+bool Before(const Due& a, const Due& b) {
+  return std::tie(a.time, a.input, a.order) < std::tie(b.time, b.input, b.order);
+}
+
+bool AnyStreaming(const Simulator& sim) {
+  for (const auto& board : sim.boards) {
+    for (const auto& s : board->subsystems) {
+      if (s->Streaming()) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RunEngine::BeginPass(std::unique_lock<std::mutex>& lock) {
+  const std::thread::id self = std::this_thread::get_id();
+  if (passActive_ && passOwner_ == self) return false;
+  passDone_.wait(lock, [&] { return !passActive_; });
+  passActive_ = true;
+  passOwner_ = self;
+  return true;
+}
+
+void RunEngine::EndPass() {
+  passActive_ = false;
+  passOwner_ = std::thread::id();
+  passDone_.notify_all();
+}
+
+void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace,
+                     double manualTarget) {
+  const uint64_t generation = sim.generation;
+  std::vector<Due> due;
+  std::vector<unsigned> messages;
+  while (sim.generation == generation && !quit_) {
+    if (sim.clock.IsManual() != (pace == Pace::kManual)) return;  // the other pace took over
+    const double now = sim.clock.Now();
+    const bool asFastAsBuffers = pace == Pace::kRealTime && sim.clock.Speed() == 0.0;
+    due.clear();
+    std::size_t order = 0;
+    for (const auto& board : sim.boards) {
+      for (const auto& s : board->subsystems) {
+        ++order;
+        if (!s->Streaming()) continue;
+        // At speed 0 a run that ends by itself does not wait for real time; a wrap-mode
+        // run would never end, so it keeps to real time.
+        const double target = pace == Pace::kManual                    ? manualTarget
+                              : (asFastAsBuffers && !s->StreamWraps()) ? kForever
+                                                                       : now;
+        const double time = s->NextTickTime();
+        if (time <= target + kTimeSlack) {
+          due.push_back(Due{s.get(), time, s->StreamIsInput() ? 1 : 0, order, target});
+        }
+      }
+    }
+    if (due.empty()) return;
+    const auto first = std::min_element(due.begin(), due.end(), Before);
+    // It may run on until the next run's tick; at that same instant only if it goes first.
+    double limit = kForever;
+    bool atLimit = true;
+    const Due* next = nullptr;
+    for (const Due& d : due) {
+      if (&d != &*first && (next == nullptr || Before(d, *next))) next = &d;
+    }
+    if (next != nullptr) {
+      limit = next->time;
+      atLimit = std::tie(first->input, first->order) < std::tie(next->input, next->order);
+    }
+    Subsystem& s = *first->subsystem;
+    messages.clear();
+    const double reached = s.StreamTicks(first->target, limit, atLimit, messages);
+    if (reached == -kForever) return;  // no progress (cannot happen: `first` was due)
+    if (pace == Pace::kManual) sim.clock.AdvanceTo(std::min(reached, manualTarget));
+    if (!messages.empty()) {
+      sim.PostAll(lock, s, messages);  // `s` may be gone after this
+    } else if (pace == Pace::kRealTime) {
+      // Let host calls in between steps of a long run.
+      lock.unlock();
+      lock.lock();
+    }
+  }
+}
+
+int RunEngine::AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock, double seconds) {
+  if (Notifier::InPost()) {
+    return Fail(VXE_BUSY, "the clock cannot be advanced from inside a notification");
+  }
+  if (!BeginPass(lock)) return Fail(VXE_BUSY, "an advance is already under way on this thread");
+  const uint64_t generation = sim.generation;
+  const double target = sim.clock.Now() + seconds;
+  Pass(sim, lock, Pace::kManual, target);
+  if (sim.generation == generation && sim.clock.IsManual()) sim.clock.AdvanceTo(target);
+  EndPass();
+  return VX_OK;
+}
+
+void RunEngine::Wake(Simulator& sim) {
+  if (sim.clock.IsManual() || quit_ || !AnyStreaming(sim)) return;
+  if (threadRunning_) {
+    wake_.notify_all();
+    return;
+  }
+  // A thread that ended by itself has let go of the lock for good: joining is quick.
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (thread_.joinable()) thread_.detach();  // it is this very thread, on its way out
+  threadRunning_ = true;
+  threadAlive_ = true;
+  thread_ = std::thread(&RunEngine::ThreadMain, this, &sim);
+}
+
+void RunEngine::Shutdown(std::unique_lock<std::mutex>& lock) {
+  quit_ = true;
+  wake_.notify_all();
+  // The clock thread itself, or a post that it may be waiting for, cannot wait for it:
+  // it ends by itself, as the reset leaves no run behind.
+  while (thread_.joinable() && thread_.get_id() != std::this_thread::get_id() &&
+         !Notifier::InPost()) {
+    std::thread ending = std::move(thread_);
+    lock.unlock();
+    ending.join();
+    lock.lock();
+  }
+  quit_ = false;
+}
+
+void RunEngine::ThreadMain(Simulator* sim) {
+  {
+    std::unique_lock<std::mutex> lock(sim->mutex);
+    while (!quit_ && !sim->clock.IsManual() && AnyStreaming(*sim)) {
+      if (!BeginPass(lock)) break;
+      Pass(*sim, lock, Pace::kRealTime, 0.0);
+      EndPass();
+      if (quit_ || sim->clock.IsManual()) break;
+      double next = kForever;
+      for (const auto& board : sim->boards) {
+        for (const auto& s : board->subsystems) {
+          if (s->Streaming()) next = std::min(next, s->NextTickTime());
+        }
+      }
+      if (next == kForever) break;
+      const double speed = sim->clock.Speed() > 0.0 ? sim->clock.Speed() : 1.0;
+      const double wait = std::clamp((next - sim->clock.Now()) / speed, 0.0, kLongestSleep);
+      wake_.wait_for(lock, std::chrono::duration<double>(wait));
+    }
+    threadRunning_ = false;
+  }
+  threadAlive_ = false;
+}
+
+}  // namespace vxsim
