@@ -110,17 +110,15 @@ TEST_F(AinTest, NewChannelsGetTheDeviceDefaults) {
   }
 }
 
+#ifndef _WIN32
 void SetEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value != nullptr ? value : "");
-#else
   if (value != nullptr) {
     setenv(name, value, 1);
   } else {
     unsetenv(name);
   }
-#endif
 }
+#endif
 
 TEST_F(AinTest, QueueSizeSettingIsReadOnceAtConstruction) {
   AxTask* task = Open(kAin);
