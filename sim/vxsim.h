@@ -28,10 +28,12 @@ VXDAAPI int vxSimFailCall(const char* function, int code, unsigned skip, unsigne
 /* Posts a notification as the driver would: lParam = the registered value, wParam = the
  * subsystem handle. Asynchronous, like a posted window message. */
 VXDAAPI int vxSimPostMessage(const char* board, int type, int element, unsigned msg);
-/* 1 manual, 0 real time. */
+/* 1 manual, 0 real time; the model time carries on, and clocked runs follow the new
+ * clock (on real time, a clock thread of the driver moves them). */
 VXDAAPI int vxSimSetClock(int manual);
-/* Manual clock: every running subsystem moves that much time forward now;
- * notifications are posted before it returns. */
+/* Manual clock: every running subsystem moves that much time forward now, clocked runs
+ * in model-time order; their notifications are posted before it returns. VXE_BUSY
+ * from inside a notification target. */
 VXDAAPI int vxSimAdvance(double seconds);
 /* Fixes an input: volts (AI), port value (DIN), count (counter). */
 VXDAAPI int vxSimSetInput(const char* board, int type, int element, int channel, double value);
@@ -45,7 +47,8 @@ VXDAAPI void vxSimClearLog(void);
 VXDAAPI int vxSimScriptRunState(const char* board, int type, int element, const int* states,
                                 unsigned count);
 /* Ends a running subsystem as if the board had finished by itself: the run state
- * becomes idle and nothing is posted. VXE_ALREADY_STOPPED when it is not running. */
+ * becomes idle and nothing is posted (a clocked run's buffer in progress goes to the
+ * done queue, as after an abort). VXE_ALREADY_STOPPED when it is not running. */
 VXDAAPI int vxSimEndRun(const char* board, int type, int element);
 
 #ifdef __cplusplus
