@@ -117,6 +117,7 @@ struct Probe {
   bool released = false;    //
   bool destroyed = false;   // the subsystem's destructor has run
   bool freedWhileHandling = false;
+  bool blockTimedOut = false;
 
   bool WaitFor(size_t count) {
     std::unique_lock<std::mutex> hold(mutex);
@@ -156,7 +157,10 @@ class ProbeSubsystem : public AxSubsystem {
     m_Probe->changed.notify_all();
     if (wParam == Probe::kThrow) throw std::runtime_error("handler failure");
     if (msg == m_Probe->blockOn) {
-      m_Probe->changed.wait(hold, [&] { return m_Probe->released; });
+      // Bounded, so that a fault fails the test instead of hanging it.
+      if (!m_Probe->changed.wait_for(hold, kWaitBound, [&] { return m_Probe->released; })) {
+        m_Probe->blockTimedOut = true;
+      }
       m_Probe->freedWhileHandling = m_Probe->destroyed;
     }
     m_Probe->calls.push_back(Probe::Call{msg, wParam, platform::CurrentThreadId()});
@@ -486,6 +490,7 @@ TEST_F(NotificationRoutingTest, CloseWaitsForAHandlerRoutedBySubsystemHandle) {
   EXPECT_EQ(closeResult, AXI_OK);
   std::lock_guard<std::mutex> hold(probe.mutex);
   EXPECT_FALSE(probe.freedWhileHandling);
+  EXPECT_FALSE(probe.blockTimedOut);
   EXPECT_TRUE(probe.destroyed);
   EXPECT_EQ(probe.calls.size(), 1u);
 }
