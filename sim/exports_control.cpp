@@ -78,8 +78,7 @@ VXDAAPI int vxSimPostMessage(const char* board, int type, int element, unsigned 
 VXDAAPI int vxSimSetClock(int manual) {
   return ControlCall("vxSimSetClock", [&](Simulator& sim, Lock&) -> int {
     sim.clock.SetManual(manual != 0);
-    sim.engine.Wake(sim);
-    return VX_OK;
+    return sim.engine.Wake(sim) ? VX_OK : VXE_GENERAL;
   });
 }
 

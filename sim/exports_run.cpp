@@ -32,9 +32,11 @@ VXDAAPI int vxDaConfig(VxSubsystemHandle ss) {
 
 VXDAAPI int vxDaStart(VxSubsystemHandle ss) {
   return SubsystemCall("vxDaStart", ss, {HandleArg(ss)}, [&](Subsystem& s, Simulator& sim) -> int {
-    const int result = s.Start(sim.Now());
-    if (result == VX_OK) sim.engine.Wake(sim);
-    return result;
+    const double now = sim.Now();
+    const int result = s.Start(now);
+    if (result != VX_OK || sim.engine.Wake(sim)) return result;
+    s.EndRun(now);  // a run the clock cannot move is not started
+    return VXE_GENERAL;
   });
 }
 

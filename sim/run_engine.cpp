@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -125,18 +126,24 @@ int RunEngine::AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock,
   return VX_OK;
 }
 
-void RunEngine::Wake(Simulator& sim) {
-  if (sim.clock.IsManual() || quit_ || !AnyStreaming(sim)) return;
+bool RunEngine::Wake(Simulator& sim) {
+  if (sim.clock.IsManual() || quit_ || !AnyStreaming(sim)) return true;
   if (threadRunning_) {
     wake_.notify_all();
-    return;
+    return true;
   }
   // A thread that ended by itself has let go of the lock for good: joining is quick.
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-  if (thread_.joinable()) thread_.detach();  // it is this very thread, on its way out
-  threadRunning_ = true;
+  if (thread_.joinable()) thread_.join();
   threadAlive_ = true;
-  thread_ = std::thread(&RunEngine::ThreadMain, this, &sim);
+  try {
+    thread_ = std::thread(&RunEngine::ThreadMain, this, &sim);
+  } catch (const std::system_error&) {
+    threadAlive_ = false;
+    Fail(VXE_GENERAL, "the clock thread could not be started");
+    return false;
+  }
+  threadRunning_ = true;  // the new thread waits for the lock we hold
+  return true;
 }
 
 void RunEngine::Shutdown(std::unique_lock<std::mutex>& lock) {

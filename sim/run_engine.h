@@ -29,8 +29,9 @@ class RunEngine {
   int AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock, double seconds);
 
   // A run started or the clock changed mode (lock held): on the real-time clock the
-  // thread runs while any clocked run needs it.
-  void Wake(Simulator& sim);
+  // thread runs while any clocked run needs it. False when the thread could not be
+  // started (the reason is recorded).
+  bool Wake(Simulator& sim);
 
   // At reset (lock held; released while waiting): ends the clock thread and waits for
   // it, unless this is the clock thread itself, which then ends once it returns.

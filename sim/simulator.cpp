@@ -391,8 +391,9 @@ int Simulator::StartListMembers(uint64_t list) {
   const double now = Now();  // one instant for every member: their sample clocks agree
   for (Subsystem* s : l->members) s->BeginRun(now);
   l->prestarted = false;
-  engine.Wake(*this);
-  return VX_OK;
+  if (engine.Wake(*this)) return VX_OK;
+  for (Subsystem* s : l->members) s->EndRun(now);  // a run the clock cannot move is not started
+  return VXE_GENERAL;
 }
 
 int Simulator::ReleaseList(uint64_t list) {
