@@ -98,9 +98,11 @@ int Subsystem::Stop(double now, std::vector<unsigned>& messages) {
     EndRun(now);
     return VX_OK;
   }
-  // An orderly stop finishes the buffer in progress; with nothing of it done yet, the
-  // run ends here.
-  if (!StreamCanEndNow()) {
+  // An orderly stop finishes the buffer in progress. An input buffer without a sample
+  // is not in progress; an output's buffer in process is, even before its first scan
+  // (a finite output is started and stopped at once, and must still play).
+  const bool inProgress = stream_.input ? !StreamCanEndNow() : !inProcess.empty();
+  if (inProgress) {
     stream_.stopping = true;
     return VX_OK;
   }

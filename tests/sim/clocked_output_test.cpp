@@ -165,6 +165,25 @@ TEST_F(ClockedOutput, StopFinishesTheBufferAbortEndsAtOnce) {
   EXPECT_TRUE(Posted().empty());
 }
 
+TEST_F(ClockedOutput, AStopRightAfterTheStartStillPlaysTheBuffer) {
+  List({0});
+  const VxBufferHandle buffer = Start({{7, 8}})[0];
+  ASSERT_EQ(vxDaStop(ss_), 0);  // a finite write: queue, start, stop, wait for the end
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_RUNNING);
+  ASSERT_EQ(vxSimAdvance(kTick), 0);
+  EXPECT_EQ(Output(0), 8);
+  ASSERT_EQ(vxSimAdvance(kTick), 0);
+  EXPECT_EQ(Posted(),
+            (std::vector<unsigned>{VX_MSG_BUFFER_DONE, VX_MSG_QUEUE_STOPPED, VX_MSG_IO_COMPLETE}));
+  EXPECT_EQ(TakeDone(ss_), buffer);
+
+  // Nothing in process: the stop ends the run at once.
+  ASSERT_EQ(vxDaStart(ss_), 0);
+  ASSERT_EQ(vxDaStop(ss_), 0);
+  EXPECT_EQ(Posted(), (std::vector<unsigned>{VX_MSG_QUEUE_STOPPED, VX_MSG_IO_COMPLETE}));
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
+}
+
 TEST_F(ClockedOutput, CodesKeepTheSubsystemsEncoding) {
   const VxSubsystemHandle twos = Subsystem("A", VX_SS_AO, 1);
   const VxBufferHandle buffer = OutputBuffer(std::vector<uint16_t>{0xFFFF});
