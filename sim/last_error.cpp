@@ -1,5 +1,7 @@
 #include "last_error.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "error_texts.h"
@@ -10,8 +12,18 @@ namespace {
 std::mutex gMutex;
 std::string gLastError;  // guarded by gMutex
 
-thread_local std::string tReason;
-thread_local std::string tCopy;
+// Per-thread texts are plain character arrays: a thread_local with a destructor in a
+// MinGW-built DLL is destroyed from storage already freed at thread exit (an invalid
+// free that corrupts the heap under load), so none of them may have one.
+constexpr std::size_t kTextCapacity = 2048;
+thread_local char tReason[kTextCapacity];  // "" when the call gave no reason
+thread_local char tCopy[kTextCapacity];
+
+void Store(char* to, const std::string& text) {
+  const std::size_t length = std::min(text.size(), kTextCapacity - 1);
+  std::memcpy(to, text.data(), length);
+  to[length] = '\0';
+}
 
 void Publish(std::string text) {
   std::lock_guard<std::mutex> lock(gMutex);
@@ -21,24 +33,24 @@ void Publish(std::string text) {
 }  // namespace
 
 int Fail(int code, const std::string& reason) {
-  tReason = reason;
+  Store(tReason, reason);
   return code;
 }
 
 void BeginCallReason() {
-  tReason.clear();
+  tReason[0] = '\0';
 }
 
 void PublishCallFailure(const char* name, int code) {
-  Publish(std::string(name) + ": " + (tReason.empty() ? ErrorText(code) : tReason));
+  Publish(std::string(name) + ": " + (tReason[0] == '\0' ? ErrorText(code) : tReason));
 }
 
 const char* LastErrorText() {
   {
     std::lock_guard<std::mutex> lock(gMutex);
-    tCopy = gLastError;
+    Store(tCopy, gLastError);
   }
-  return tCopy.c_str();
+  return tCopy;
 }
 
 }  // namespace vxsim

@@ -7,13 +7,27 @@ namespace vxsim {
 namespace {
 
 // Registrations this thread is posting to right now (a target may post again from its
-// own handler); waiting for those would wait for ourselves.
-thread_local std::vector<const NotifyRegistration*> tPosting;
+// own handler); waiting for those would wait for ourselves. A plain array: a
+// thread_local with a destructor in a MinGW-built DLL is destroyed from storage already
+// freed at thread exit. Posts nested deeper than the array are counted, not recorded.
+constexpr unsigned kMaxNestedPosts = 64;
+thread_local const NotifyRegistration* tPosting[kMaxNestedPosts];
+thread_local unsigned tPostingDepth = 0;
+
+void PushPosting(const NotifyRegistration* reg) {
+  if (tPostingDepth < kMaxNestedPosts) tPosting[tPostingDepth] = reg;
+  ++tPostingDepth;
+}
+
+unsigned CountPosting(const NotifyRegistration* reg) {
+  const unsigned recorded = std::min(tPostingDepth, kMaxNestedPosts);
+  return static_cast<unsigned>(std::count(tPosting, tPosting + recorded, reg));
+}
 
 }  // namespace
 
 bool Notifier::InPost() {
-  return !tPosting.empty();
+  return tPostingDepth != 0;
 }
 
 std::shared_ptr<PostOutcome> Notifier::Enqueue(const std::shared_ptr<NotifyRegistration>& reg,
@@ -37,11 +51,11 @@ void Notifier::PostFront(std::unique_lock<std::mutex>& lock) {
   const VxNotifyHandle target = next.reg->target;
   const int64_t lParam = next.reg->lParam;
   ++next.reg->inFlight;
-  tPosting.push_back(next.reg.get());
+  PushPosting(next.reg.get());
   lock.unlock();
   const int result = PlatformPost(target, next.msg, next.wParam, lParam);
   lock.lock();
-  tPosting.pop_back();
+  --tPostingDepth;
   --next.reg->inFlight;
   // A post function that queued and flushed messages itself posted them on this
   // thread, nested inside this post; the outer post carries on as the poster.
@@ -72,7 +86,7 @@ int Notifier::Post(std::unique_lock<std::mutex>& lock,
 void Notifier::WaitIdle(std::unique_lock<std::mutex>& lock,
                         const std::shared_ptr<NotifyRegistration>& reg) {
   reg->dropped = true;
-  const auto own = static_cast<unsigned>(std::count(tPosting.begin(), tPosting.end(), reg.get()));
+  const unsigned own = CountPosting(reg.get());
   changed_.wait(lock, [&] { return reg->inFlight <= own; });
 }
 
