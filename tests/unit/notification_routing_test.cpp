@@ -430,7 +430,8 @@ TEST_F(NotificationRoutingTest, EveryWindowThreadEndsWithItsTask) {
   const int first = Create(AXI_SS_ANALOG_INPUT);
   const int second = Create(AXI_SS_ANALOG_INPUT, 0, "SIM1");
   const int output = Create(AXI_SS_ANALOG_OUTPUT);
-  Create(AXI_SS_COUNTER_TIMER);  // no window
+  Create(AXI_SS_COUNTER_TIMER);     // no window
+  Create(AXI_SS_ANALOG_OUTPUT, 1);  // no notifications (capability 40 is 0): no window
   EXPECT_EQ(MessageWindow::LiveThreadCount(), 3);
   int closing = first;
   EXPECT_EQ(AxiCloseTask(&closing), AXI_OK);
@@ -441,6 +442,23 @@ TEST_F(NotificationRoutingTest, EveryWindowThreadEndsWithItsTask) {
   closing = second;
   EXPECT_EQ(AxiCloseTask(&closing), AXI_OK);
   EXPECT_EQ(MessageWindow::LiveThreadCount(), 0);
+}
+
+// A driver that refuses the window's registration fails the task's creation with its
+// code, and the window made for it is gone with its thread.
+TEST_F(NotificationRoutingTest, RefusedRegistrationFailsCreationAndLeavesNoWindow) {
+  for (const int type : {AXI_SS_ANALOG_INPUT, AXI_SS_ANALOG_OUTPUT}) {
+    ASSERT_EQ(vxSimFailCall("vxDaSetNotificationWindow", VXE_BUSY, 0, 1), 0);
+    int task = 0;
+    EXPECT_EQ(AxiCreateTask(&task, "SIM0", type, 0, AXI_INPUT_SINGLE_ENDED), VXE_BUSY);
+    EXPECT_EQ(MessageWindow::LiveThreadCount(), 0) << "type " << type;
+    EXPECT_EQ(Tasks().Count(), 0) << "type " << type;
+    // The subsystem was given back: a new task gets it, with a working window.
+    const int again = Create(type);
+    EXPECT_EQ(MessageWindow::LiveThreadCount(), 1) << "type " << type;
+    int closing = again;
+    EXPECT_EQ(AxiCloseTask(&closing), AXI_OK);
+  }
 }
 
 // ---- Routing while a task is closed ----
