@@ -90,13 +90,9 @@ TEST_F(SubsystemStressTest, CreateUseAndCloseFromManyThreads) {
   };
   // Every call may find its task closed (1021); a wait may be ended by the close (1080).
   const std::set<int> allowed = {0, AXI_E_INVALID_TASK, AXI_E_ABORTED};
-  // A create may lose a race: replacing a task that the closer is closing answers 1021;
-  // the other creator on the same subsystem may hold it still (driver busy, 6); and the
-  // board's open count lives in its first entry, so a close that removes that entry
-  // while a create is between opening the board and recording its subsystem takes the
-  // board away under the create (1002, or the driver's invalid handle, 3).
-  const std::set<int> createRaces = {AXI_E_INVALID_TASK, VXE_BUSY, AXI_E_BOARD_NOT_OPEN,
-                                     VXE_INVALID_HANDLE};
+  // A create may lose a race: replacing a task that the closer is closing answers 1021,
+  // and the other creator on the same subsystem may hold it still (driver busy, 6).
+  const std::set<int> createRaces = {AXI_E_INVALID_TASK, VXE_BUSY};
 
   std::vector<std::thread> threads;
   for (size_t w = 0; w < workers.size(); ++w) {
