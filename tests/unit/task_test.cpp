@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "axi/axi.h"
 #include "subsystem_fixture.h"
 #include "sync/simultaneous_start_list.h"
 #include "sync/sync_group.h"
+#include "task/ax_exception.h"
 #include "task/task_registry.h"
 
 namespace axi::test {
@@ -119,6 +122,39 @@ TEST_F(TaskTest, GuardTracesTheEntryAndReturnsTheThrownCode) {
   EXPECT_EQ(3u, task->Subsystem()->ThresholdChannel());
   EXPECT_EQ(0, task->SelectRawFormat(2));
   EXPECT_TRUE(task->Subsystem()->RawFormat());
+}
+
+// A kind whose start throws what the test asks for.
+class ThrowingSubsystem : public AxSubsystem {
+ public:
+  ThrowingSubsystem(AxTask* task, std::function<void()> thrower)
+      : AxSubsystem(task), m_Thrower(std::move(thrower)) {}
+  void Start() override { m_Thrower(); }
+
+ private:
+  std::function<void()> m_Thrower;
+};
+
+TEST_F(TaskTest, GuardTurnsEveryExceptionIntoACode) {
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    int expected;
+  } const cases[] = {
+      {"driver code", [] { throw AxException(5); }, 5},
+      {"own code", [] { throw AxException(1004); }, 1004},
+      {"no memory", [] { throw std::bad_alloc(); }, 1024},
+      {"anything else", [] { throw std::runtime_error("x"); }, 1024},
+      {"not even an exception", [] { throw 42; }, 1024},
+  };
+  for (const Case& c : cases) {
+    int result = -1;
+    AxTask* task = MakeTask("T0", 6, 0, &result);  // a task without a subsystem object
+    ASSERT_EQ(0, task->AdoptSubsystem(std::make_unique<ThrowingSubsystem>(task, c.thrower)));
+    EXPECT_EQ(c.expected, task->SubsystemStart()) << c.name;
+    TearDown();  // the next case takes the same subsystem handle again
+    SetUp();
+  }
 }
 
 struct MessageCase {
