@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -15,6 +16,15 @@
 
 namespace axi {
 namespace {
+
+// A file name of this run's own, so that test programs running at the same time (or
+// several build trees) never share a trace file.
+std::filesystem::path UniqueTempPath(const char* stem) {
+  std::random_device random;
+  return std::filesystem::temp_directory_path() /
+         (std::string(stem) + "_" + std::to_string(random()) + ".log");
+}
+
 
 // Collects the lines the observer sees while it lives.
 class TraceRecorder {
@@ -72,7 +82,7 @@ TEST(TraceTest, LinesAreTheTextAndTheNumberAsDecimalWithALineEnd) {
 }
 
 TEST(TraceTest, AFileNamedByTheVariableIsAppendedTo) {
-  const auto path = std::filesystem::temp_directory_path() / "axi_trace_test.log";
+  const auto path = UniqueTempPath("axi_trace_test");
   std::filesystem::remove(path);
   SetTraceVariable(path.string());
   for (int round = 1; round <= 2; ++round) {
@@ -110,7 +120,7 @@ TEST(TraceTest, AnUnopenableFileIsNoSinkAndTracingStillWorks) {
 
 // Lines from many threads reach the file whole, one per trace.
 TEST(TraceTest, ConcurrentLinesStayWhole) {
-  const auto path = std::filesystem::temp_directory_path() / "axi_trace_threads.log";
+  const auto path = UniqueTempPath("axi_trace_threads");
   std::filesystem::remove(path);
   SetTraceVariable(path.string());
   OpenTraceSinkFromEnvironment();
