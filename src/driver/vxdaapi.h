@@ -197,9 +197,8 @@ VXDAAPI int vxDaReleaseDASS(VxSubsystemHandle subsystem);
 VXDAAPI int vxDaEnumSubsystems(VxBoardHandle board, VxSubsystemEnumProc proc, int64_t userValue);
 VXDAAPI int vxDaGetBoardText(VxBoardHandle board, char* text, unsigned capacity);
 VXDAAPI int vxDaGetBoardSerialNumber(VxBoardHandle board, uint32_t* vendorId, uint32_t* deviceId,
-                                     uint32_t* productId, uint32_t* busNumber,
-                                     uint32_t* slotNumber, uint32_t* serialNumber,
-                                     uint32_t* firmwareVersion);
+                                     uint32_t* productId, uint32_t* busNumber, uint32_t* slotNumber,
+                                     uint32_t* serialNumber, uint32_t* firmwareVersion);
 VXDAAPI int vxDaGetBoardInfo(const char* boardName, char* model, char* secondText,
                              unsigned capacity, VxBoardInfo* info);
 
@@ -207,8 +206,8 @@ VXDAAPI int vxDaGetBoardInfo(const char* boardName, char* model, char* secondTex
 VXDAAPI int vxDaGetErrorText(int code, char* text, unsigned capacity);
 VXDAAPI int vxDaGetCapability(VxSubsystemHandle ss, int capability, int* value);
 VXDAAPI int vxDaGetCapabilityValue(VxSubsystemHandle ss, int capability, double* value);
-VXDAAPI int vxDaEnumCapabilityValues(VxSubsystemHandle ss, int capability,
-                                     VxCapValueEnumProc proc, int64_t userValue);
+VXDAAPI int vxDaEnumCapabilityValues(VxSubsystemHandle ss, int capability, VxCapValueEnumProc proc,
+                                     int64_t userValue);
 
 /* ---- Run control -------------------------------------------------------------- */
 VXDAAPI int vxDaConfig(VxSubsystemHandle ss);
@@ -242,8 +241,7 @@ VXDAAPI int vxDaSetDataFlow(VxSubsystemHandle ss, int flow);
 VXDAAPI int vxDaGetDataFlow(VxSubsystemHandle ss, int* flow);
 
 /* ---- Buffers and notifications ------------------------------------------------ */
-VXDAAPI int vxDaSetNotificationWindow(VxSubsystemHandle ss, VxNotifyHandle target,
-                                      int64_t lParam);
+VXDAAPI int vxDaSetNotificationWindow(VxSubsystemHandle ss, VxNotifyHandle target, int64_t lParam);
 VXDAAPI int vxDaSetWrapMode(VxSubsystemHandle ss, int mode);
 VXDAAPI int vxDaPutBuffer(VxSubsystemHandle ss, VxBufferHandle buffer);
 VXDAAPI int vxDaGetBuffer(VxSubsystemHandle ss, VxBufferHandle* buffer);
@@ -253,8 +251,7 @@ VXDAAPI int vxDaGetQueueSize(VxSubsystemHandle ss, int queue, int* size);
 /* ---- Single values ------------------------------------------------------------ */
 VXDAAPI int vxDaGetSingleValue(VxSubsystemHandle ss, int32_t* value, int channel, double gain);
 VXDAAPI int vxDaPutSingleValue(VxSubsystemHandle ss, int32_t value, int channel, double gain);
-VXDAAPI int vxDaGetSingleFloatValue(VxSubsystemHandle ss, float* value, int channel,
-                                    double gain);
+VXDAAPI int vxDaGetSingleFloatValue(VxSubsystemHandle ss, float* value, int channel, double gain);
 
 /* ---- Triggers ----------------------------------------------------------------- */
 VXDAAPI int vxDaSetTrigger(VxSubsystemHandle ss, unsigned trigger);
@@ -299,8 +296,7 @@ VXDAAPI int vxDaSetTerminationResistor(VxSubsystemHandle ss, int channel, int en
 VXDAAPI int vxDaConvertVoltsToStrain(int bridgeConfig, double gageFactor, double volts,
                                      double excitationVolts, double poissonRatio,
                                      double gageResistance, double leadResistance,
-                                     double offsetVolts, double shuntCalibration,
-                                     double* strain);
+                                     double offsetVolts, double shuntCalibration, double* strain);
 /* Engineering units of a bridge sensor from its output volts. */
 VXDAAPI int vxDaConvertVoltsToBridgeUnits(double fullScale, double volts, double excitationVolts,
                                           double sensitivity, double offsetVolts,
@@ -309,8 +305,7 @@ VXDAAPI int vxDaConvertVoltsToBridgeUnits(double fullScale, double volts, double
 
 /* ---- TEDS --------------------------------------------------------------------- */
 VXDAAPI int vxDaGetTedsStrain(VxSubsystemHandle ss, int channel, VxTedsStrainRecord* record);
-VXDAAPI int vxDaGetTedsBridgeSensor(VxSubsystemHandle ss, int channel,
-                                    VxTedsBridgeRecord* record);
+VXDAAPI int vxDaGetTedsBridgeSensor(VxSubsystemHandle ss, int channel, VxTedsBridgeRecord* record);
 VXDAAPI int vxDaDecodeTedsStrain(uint64_t source, VxTedsStrainRecord* record);
 VXDAAPI int vxDaDecodeTedsBridgeSensor(uint64_t source, VxTedsBridgeRecord* record);
 

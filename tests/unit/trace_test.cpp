@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +24,6 @@ std::filesystem::path UniqueTempPath(const char* stem) {
   return std::filesystem::temp_directory_path() /
          (std::string(stem) + "_" + std::to_string(random()) + ".log");
 }
-
 
 // Collects the lines the observer sees while it lives.
 class TraceRecorder {
