@@ -32,6 +32,18 @@ int ElementCount(unsigned samplesPerChannel, unsigned channelCount) {
   return static_cast<int>(count);
 }
 
+// The integer forms of a two-dimensional read: the values the double read delivered
+// (never more than were asked for), truncated, and its counts.
+template <typename Integer>
+void StoreRead2D(const double* values, int asked, Integer* out, unsigned channels, unsigned samples,
+                 unsigned* channelsRead, unsigned* samplesPerChannelRead) {
+  uint64_t read = static_cast<uint64_t>(channels) * samples;
+  if (read > static_cast<uint64_t>(asked)) read = static_cast<uint64_t>(asked);
+  StoreTruncated(values, out, read);
+  if (channelsRead != nullptr) *channelsRead = channels;
+  if (samplesPerChannelRead != nullptr) *samplesPerChannelRead = samples;
+}
+
 }  // namespace
 
 void AxSubsystem::RequireOneChannel() const {
@@ -101,11 +113,7 @@ void AxSubsystem::ReadU32Data2D(unsigned* data, unsigned samplesPerChannel, unsi
   unsigned channels = 0;
   unsigned samples = 0;
   ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
-  uint64_t read = static_cast<uint64_t>(channels) * samples;
-  if (read > static_cast<uint64_t>(count)) read = static_cast<uint64_t>(count);
-  StoreTruncated(scratch, data, read);
-  if (channelsRead != nullptr) *channelsRead = channels;
-  if (samplesPerChannelRead != nullptr) *samplesPerChannelRead = samples;
+  StoreRead2D(scratch, count, data, channels, samples, channelsRead, samplesPerChannelRead);
 }
 
 void AxSubsystem::ReadU16DataPt(unsigned short* value, double timeout) {
@@ -138,11 +146,7 @@ void AxSubsystem::ReadU16Data2D(unsigned short* data, unsigned samplesPerChannel
   unsigned channels = 0;
   unsigned samples = 0;
   ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
-  uint64_t read = static_cast<uint64_t>(channels) * samples;
-  if (read > static_cast<uint64_t>(count)) read = static_cast<uint64_t>(count);
-  StoreTruncated(scratch, data, read);
-  if (channelsRead != nullptr) *channelsRead = channels;
-  if (samplesPerChannelRead != nullptr) *samplesPerChannelRead = samples;
+  StoreRead2D(scratch, count, data, channels, samples, channelsRead, samplesPerChannelRead);
 }
 
 // ---- Writes ----
