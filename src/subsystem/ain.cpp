@@ -1,12 +1,14 @@
 // AxAinSubsystem: construction, channel selection, timing and driver buffers.
 #include "subsystem/ain.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "axi/axi.h"
 #include "platform/message_window.h"
 #include "subsystem/channel_number.h"
+#include "subsystem/conversion.h"
 #include "sync/sync_group.h"
 #include "task/ax_exception.h"
 #include "task/message_routing.h"
@@ -25,6 +27,22 @@ constexpr int kDefaultThermocoupleType = 1500;
 constexpr unsigned kBufferModeContinuous = 1;
 constexpr unsigned kBufferModeResend = 2;
 constexpr int kClockSingleValue = 2;
+constexpr unsigned kSyncSlave = 2;
+constexpr int64_t kTicksPerSecond = 10000000;  // 100-ns intervals
+// Longer time-outs are taken as this many seconds, which keeps the deadline in range.
+constexpr double kLongestTimeoutSeconds = 1.0e9;
+
+bool IsFloatKind(int kind) {
+  return kind >= kKindTemperature && kind <= kKindFloatVoltage;
+}
+
+// The read's deadline: the time-out in whole seconds (the fraction dropped) after now.
+int64_t DeadlineAfter(double timeout) {
+  const double seconds = timeout >= kLongestTimeoutSeconds ? kLongestTimeoutSeconds
+                         : timeout > 0.0                   ? std::trunc(timeout)
+                                                           : 0.0;
+  return platform::SystemTime100ns() + static_cast<int64_t>(seconds) * kTicksPerSecond;
+}
 
 }  // namespace
 
@@ -150,6 +168,103 @@ double AxAinSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChannel
   m_TimingChanged = true;
   Trace("Exiting AxAinSubsystem::SetTiming()");
   return actualRate;
+}
+
+void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, unsigned channelCount,
+                                   double timeout, unsigned char noWait, unsigned* channelsRead,
+                                   unsigned* samplesPerChannelRead) {
+  Trace("Entering AxAinSubsystem::ReadDblData2D()");
+  unsigned ignoredChannels = 0;
+  unsigned ignoredSamples = 0;
+  if (channelsRead == nullptr) channelsRead = &ignoredChannels;
+  if (samplesPerChannelRead == nullptr) samplesPerChannelRead = &ignoredSamples;
+  *channelsRead = 0;
+  *samplesPerChannelRead = 0;
+  const int64_t deadline = DeadlineAfter(timeout);
+  (void)deadline;
+  (void)noWait;
+
+  const unsigned n = static_cast<unsigned>(m_ChannelList.Count());
+  if (channelCount == 0 || channelCount != n) throw AxException(AXI_E_INVALID_NUMBER_OF_CHANNELS);
+  if (samplesPerChannel == 0) throw AxException(AXI_E_INVALID_NUMBER_OF_POINTS);
+
+  const int pending = TakePendingError();
+  if (pending != 0) throw AxException(pending);
+
+  ConfigureForSingleValues();
+  IsRunning();  // a slave whose group is not defined fails here (1092)
+
+  uint64_t copied = 0;
+  if (m_ClockMode == kClockSingleValue) {
+    ReadSingleValues(data, samplesPerChannel, n);
+    copied = uint64_t{samplesPerChannel} * n;
+  } else {
+    throw AxException(AXI_E_NOT_IMPLEMENTED);
+  }
+
+  *channelsRead = n;
+  *samplesPerChannelRead = static_cast<unsigned>(copied / n);
+  if (m_AbortRequested) throw AxException(AXI_E_ABORTED);
+  Trace("Exiting AxAinSubsystem::ReadDblData2D(). Samples per channel read = ",
+        static_cast<int>(*samplesPerChannelRead));
+}
+
+void AxAinSubsystem::ConfigureForSingleValues() {
+  int flow = 0;
+  ThrowOnVxError(vxDaGetDataFlow(m_Handle, &flow));
+  if (m_ClockMode != kClockSingleValue) return;
+  // A new range or channel list (Idle) reaches the driver only with a configure.
+  if (flow == VX_DATAFLOW_SINGLE_VALUE && m_State != SubsystemState::Idle) return;
+  if (Capability(VX_CAP_SINGLE_VALUE) == 0) throw AxException(AXI_E_NO_SINGLE_VALUE);
+  ThrowOnVxError(vxDaSetDataFlow(m_Handle, VX_DATAFLOW_SINGLE_VALUE));
+  Config();
+}
+
+bool AxAinSubsystem::IsRunning() {
+  if (m_SyncMode == kSyncSlave) {
+    const uint8_t group = m_Task->SyncGroupId();
+    if (SyncGroups().FindSyncGroup(group, false) < 0) {
+      throw AxException(AXI_E_SYNC_GROUP_NOT_DEFINED);
+    }
+    return SyncGroups().IsStarted(group);
+  }
+  return RunState() != kRunStateIdle;
+}
+
+void AxAinSubsystem::ReadSingleValues(double* data, unsigned samplesPerChannel, unsigned n) {
+  // Value i is sample i / n of list position i % n, so every scan reads the channels in
+  // list order.
+  for (unsigned s = 0; s < samplesPerChannel; ++s) {
+    for (unsigned c = 0; c < n; ++c) {
+      const ChannelEntry entry = m_ChannelList.At(static_cast<int>(c));
+      double& out = data[uint64_t{c} * samplesPerChannel + s];
+      if (IsFloatKind(entry.Kind)) {
+        float value = 0.0f;
+        ThrowOnVxError(vxDaGetSingleFloatValue(m_Handle, &value, entry.Channel, entry.Gain));
+        out = static_cast<double>(value);
+        continue;
+      }
+      int32_t code = 0;
+      ThrowOnVxError(vxDaGetSingleValue(m_Handle, &code, entry.Channel, entry.Gain));
+      out = m_RawFormat ? static_cast<double>(code) : ConvertCode(entry, code);
+    }
+  }
+}
+
+double AxAinSubsystem::ConvertCode(const ChannelEntry& entry, int32_t code) {
+  const double volts = CodeToVolts(m_RangeMin, m_RangeMax, entry.Gain, m_Resolution, m_Encoding,
+                                   code, entry.Multiplier, entry.Addend);
+  const double* p = entry.SensorParam;
+  double result = volts;
+  if (entry.Kind == kKindStrain) {
+    ThrowOnVxError(vxDaConvertVoltsToStrain(entry.BridgeConfig, p[4], volts,
+                                            entry.ExcitationVoltage, p[1], p[0], p[2], p[3], p[5],
+                                            &result));
+  } else if (entry.Kind == kKindBridgeSensor) {
+    ThrowOnVxError(vxDaConvertVoltsToBridgeUnits(p[4], volts, entry.ExcitationVoltage, p[6], p[0],
+                                                 p[2], p[7], p[5], &result));
+  }
+  return result;
 }
 
 void AxAinSubsystem::ReleaseDriverBuffers() {

@@ -44,6 +44,13 @@ class AxAinSubsystem : public AxSubsystem {
                    int bufferCount, unsigned syncMode) override;
   void AddChannelEntry(int channel, unsigned gain, bool flag, int kind) override;
 
+  // Single values (clock mode 2): one driver call per value, converted on the spot.
+  // Otherwise values from the data queue, starting the acquisition when it is idle.
+  // The host array is channel-major.
+  void ReadDblData2D(double* data, unsigned samplesPerChannel, unsigned channelCount,
+                     double timeout, unsigned char noWait, unsigned* channelsRead,
+                     unsigned* samplesPerChannelRead) override;
+
   // Flushes the driver's buffers back and frees them; m_BufferCount becomes 0.
   void ReleaseDriverBuffers();
   // Frees every queued entry.
@@ -58,6 +65,16 @@ class AxAinSubsystem : public AxSubsystem {
   size_t QueuedBufferCount();
 
  protected:
+  // Volts (or strain and bridge units) of one code of the channel entry.
+  double ConvertCode(const ChannelEntry& entry, int32_t code);
+  // Selects single-value data flow and configures when the driver may not hold the
+  // latest settings (another data flow, or changed settings since the last configure).
+  void ConfigureForSingleValues();
+  // The run the read follows: its sync group's started mark for a slave, else the
+  // driver's run state.
+  bool IsRunning();
+  void ReadSingleValues(double* data, unsigned samplesPerChannel, unsigned channelCount);
+
   std::deque<QueuedBuffer> m_DataQueue;
   std::mutex m_QueueLock;
   platform::AutoResetEvent m_NewBufferEvent;
