@@ -151,7 +151,13 @@ void OutputThresholdLevel(AxTask& task, IndexedList<ChannelEntry>& channels, VxS
 
   int resolution = 0;
   ThrowOnVxError(vxDaGetResolution(dac, &resolution));
-  if (resolution != kThresholdDacResolution) throw AxException(AXI_E_NO_THRESHOLD_DAC);
+  if (resolution != kThresholdDacResolution) {
+    // An output that can never serve as the DAC is given back rather than kept from
+    // the tasks that could use it.
+    vxDaReleaseDASS(dac);
+    dac = 0;
+    throw AxException(AXI_E_NO_THRESHOLD_DAC);
+  }
   ThrowOnVxError(vxDaConfig(dac));
   int encoding = 0;
   ThrowOnVxError(vxDaGetEncoding(dac, &encoding));

@@ -187,6 +187,8 @@ TEST_F(TriggerTest, ThresholdDacRefusals) {
     SCOPED_TRACE("only a 12-bit analog output");
     int task = Input("A12", "0");
     EXPECT_EQ(1044, AxiSetTrigger(&task, 1, 0, 1.0));
+    EXPECT_EQ(1044, AxiSetTrigger(&task, 1, 0, 1.0));
+    Create(AXI_SS_ANALOG_OUTPUT, 0, "A12");  // the refused DAC is not kept
   }
   {
     SCOPED_TRACE("no analog output");
