@@ -1,9 +1,11 @@
 // AxAinSubsystem: construction, channel selection, timing and driver buffers.
 #include "subsystem/ain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "axi/axi.h"
 #include "platform/message_window.h"
@@ -27,10 +29,18 @@ constexpr int kDefaultThermocoupleType = 1500;
 constexpr unsigned kBufferModeContinuous = 1;
 constexpr unsigned kBufferModeResend = 2;
 constexpr int kClockSingleValue = 2;
+constexpr unsigned kBufferModeFinite = 0;
+constexpr unsigned kSyncMaster = 1;
 constexpr unsigned kSyncSlave = 2;
+constexpr unsigned kReadWaitMs = 100;          // a read notices flags and lost signals this often
 constexpr int64_t kTicksPerSecond = 10000000;  // 100-ns intervals
 // Longer time-outs are taken as this many seconds, which keeps the deadline in range.
 constexpr double kLongestTimeoutSeconds = 1.0e9;
+
+// Driver failures inside the buffer handler: traced with their code, then recorded.
+void ThrowTracedOnFailure(int result) {
+  if (result != 0) throw AxException(TraceVxError(result));
+}
 
 bool IsFloatKind(int kind) {
   return kind >= kKindTemperature && kind <= kKindFloatVoltage;
@@ -181,8 +191,6 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
   *channelsRead = 0;
   *samplesPerChannelRead = 0;
   const int64_t deadline = DeadlineAfter(timeout);
-  (void)deadline;
-  (void)noWait;
 
   const unsigned n = static_cast<unsigned>(m_ChannelList.Count());
   if (channelCount == 0 || channelCount != n) throw AxException(AXI_E_INVALID_NUMBER_OF_CHANNELS);
@@ -192,14 +200,36 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
   if (pending != 0) throw AxException(pending);
 
   ConfigureForSingleValues();
-  IsRunning();  // a slave whose group is not defined fails here (1092)
+  bool running = IsRunning();
+
+  if (!running && m_ClockMode != kClockSingleValue) {
+    if (m_BufferMode == kBufferModeFinite) QueueFiniteBuffer();
+    if (IsAcquisitionExhausted()) return;
+    if (!m_StopRequested || m_TimingChanged) {
+      Config();
+      Start();
+      m_TimingChanged = false;
+      running = IsRunning();
+      if (!running && (m_Task->HasStartList() || m_SyncMode == kSyncSlave)) {
+        // The run begins with the simultaneous start or with the master.
+        *channelsRead = n;
+        *samplesPerChannelRead = 0;
+        Trace("Exiting AxAinSubsystem::ReadDblData2D() early due to simulateous start.");
+        return;
+      }
+    }
+  }
 
   uint64_t copied = 0;
   if (m_ClockMode == kClockSingleValue) {
     ReadSingleValues(data, samplesPerChannel, n);
     copied = uint64_t{samplesPerChannel} * n;
   } else {
-    throw AxException(AXI_E_NOT_IMPLEMENTED);
+    copied = ReadQueuedValues(data, samplesPerChannel, n, timeout, noWait != 0, deadline);
+    if (m_BufferMode == kBufferModeFinite && noWait == 0) {
+      WaitForSubsystemToStop(timeout);
+      ReleaseCurrentBuffer();  // the rest of a finite run's entry is not kept
+    }
   }
 
   *channelsRead = n;
@@ -207,6 +237,283 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
   if (m_AbortRequested) throw AxException(AXI_E_ABORTED);
   Trace("Exiting AxAinSubsystem::ReadDblData2D(). Samples per channel read = ",
         static_cast<int>(*samplesPerChannelRead));
+}
+
+uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChannel, unsigned n,
+                                          double timeout, bool noWait, int64_t deadline) {
+  const uint64_t total = uint64_t{samplesPerChannel} * n;
+  uint64_t copied = 0;
+  uint64_t w = 0;  // next sample number of every channel
+  unsigned waits = 0;
+  while (!m_AbortRequested) {
+    if (!m_CurrentBuffer && QueuedBufferCount() > 0) {
+      if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
+        throw AxException(AXI_E_DATA_QUEUE_OVERFLOW);
+      }
+      TakeFrontEntry();
+    }
+    if (m_CurrentBuffer) {
+      const uint64_t left = static_cast<uint64_t>(m_CurrentPoints - m_ReadPos);
+      // Whole scans only; the values of one scan go to the same sample number.
+      const uint64_t scans = std::min(total - copied, left) / n;
+      const double* source = m_CurrentBuffer.get() + m_ReadPos;
+      for (uint64_t k = 0; k < scans; ++k, ++w) {
+        for (unsigned c = 0; c < n; ++c) data[uint64_t{c} * samplesPerChannel + w] = *source++;
+      }
+      m_ReadPos += static_cast<int32_t>(scans * n);
+      copied += scans * n;
+      // A tail shorter than one scan cannot be placed; it is dropped so the next entry
+      // starts a whole scan (and the loop always makes progress).
+      if (m_CurrentPoints - m_ReadPos < static_cast<int32_t>(n)) ReleaseCurrentBuffer();
+    } else {
+      const int pending = TakePendingError();
+      if (pending != 0) throw AxException(pending);
+      if (timeout == 0.0) {
+        if (copied > 0) break;
+        throw AxException(AXI_E_TIMEOUT);
+      }
+      if (timeout > 0.0 && platform::SystemTime100ns() >= deadline) {
+        throw AxException(AXI_E_TIMEOUT);
+      }
+      if (m_BufferMode == kBufferModeContinuous && (noWait || IsAcquisitionExhausted())) break;
+      m_NewBufferEvent.Wait(kReadWaitMs);
+      ++waits;
+      Trace("   ReadData() Sleeping. Count = ", static_cast<int>(waits));
+    }
+    if (copied >= total) break;
+  }
+  return copied;
+}
+
+void AxAinSubsystem::TakeFrontEntry() {
+  std::lock_guard<std::mutex> lock(m_QueueLock);
+  if (m_DataQueue.empty()) return;
+  m_CurrentBuffer = std::move(m_DataQueue.front().Samples);
+  m_CurrentPoints = m_DataQueue.front().Count;
+  m_DataQueue.pop_front();
+  m_ReadPos = 0;
+  Trace("    DeQueued Buffer");
+}
+
+void AxAinSubsystem::ReleaseCurrentBuffer() {
+  m_CurrentBuffer.reset();
+  m_CurrentPoints = 0;
+  m_ReadPos = 0;
+}
+
+void AxAinSubsystem::QueueFiniteBuffer() {
+  ReleaseDriverBuffers();
+  Trace("  QueueBuffer()");
+  VxBufferHandle buffer = 0;
+  ThrowOnVxError(vxMemAllocBuffer(0, 0, m_BufferSamples, m_BytesPerSample, &buffer));
+  if (Capability(VX_CAP_CONTINUOUS) == 0 || Capability(VX_CAP_BUFFERING) == 0) {
+    vxMemFreeBuffer(buffer);  // never lent to the driver
+    throw AxException(AXI_E_NO_CONTINUOUS_BUFFERING);
+  }
+  const int queued = vxDaPutBuffer(m_Handle, buffer);
+  if (queued != 0) vxMemFreeBuffer(buffer);
+  ThrowOnVxError(queued);
+  m_StopRequested = false;
+}
+
+bool AxAinSubsystem::IsAcquisitionExhausted() {
+  int state = kRunStateRunning;  // in case the driver leaves it untouched
+  ThrowOnVxError(vxDaGetRunState(m_Handle, &state));
+  for (int queue : {VX_QUEUE_READY, VX_QUEUE_DONE, VX_QUEUE_INPROCESS}) {
+    int size = 0;
+    ThrowOnVxError(vxDaGetQueueSize(m_Handle, queue, &size));
+    if (size != 0) return false;
+  }
+  return state == kRunStateIdle && QueuedBufferCount() == 0;
+}
+
+int AxAinSubsystem::QueueLimit() const {
+  return m_MaxQueueSize != -1 ? m_MaxQueueSize : m_BufferCount + 1;
+}
+
+// ---- Start, stop and the notification handlers ----
+
+void AxAinSubsystem::Start() {
+  Trace("Entering AxAinSubsystem::Start()");
+  m_StopRequested = false;
+  m_AbortRequested = false;
+  m_NewBufferEvent.Reset();
+  ClearDataQueue();  // a partly copied current entry is kept
+  if (m_ClockMode != kClockSingleValue) {
+    if (Capability(VX_CAP_CONTINUOUS) == 0) throw AxException(AXI_E_NO_TIMED_IO);
+    if (RunState() == kRunStateIdle) {
+      StartDriverOrList();
+      if (m_SyncMode == kSyncMaster) {
+        const uint8_t group = m_Task->SyncGroupId();
+        if (SyncGroups().FindSyncGroup(group, false) < 0) {
+          throw AxException(AXI_E_SYNC_GROUP_NOT_DEFINED);
+        }
+        SyncGroups().SetStarted(group, true);
+      }
+    }
+  }
+  Trace("Exiting AxAinSubsystem::Start()");
+}
+
+void AxAinSubsystem::Stop(bool orderly) {
+  AxSubsystem::Stop(orderly);
+  if (!orderly) {
+    m_AbortRequested = true;
+    m_NewBufferEvent.Set();  // a waiting read wakes and ends with 1080
+  }
+  if (m_SyncMode == kSyncMaster) {
+    const uint8_t group = m_Task->SyncGroupId();
+    if (SyncGroups().FindSyncGroup(group, false) < 0) {
+      throw AxException(AXI_E_SYNC_GROUP_NOT_DEFINED);
+    }
+    SyncGroups().SetStarted(group, false);
+  }
+}
+
+void AxAinSubsystem::RecordError(int code) {
+  int none = 0;
+  m_PendingError.compare_exchange_strong(none, code);  // a code already waiting is kept
+}
+
+void AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
+  if (recycle) {
+    ThrowTracedOnFailure(vxDaPutBuffer(m_Handle, buffer));
+    Trace("    **** BufferDoneHandler - VX buffer re-queued");
+  } else {
+    ThrowTracedOnFailure(vxMemFreeBuffer(buffer));
+    Trace("    **** BufferDoneHandler - VX buffer NOT re-queued");
+  }
+}
+
+void AxAinSubsystem::FreeUnread(VxBufferHandle buffer) {
+  const int result = vxMemFreeBuffer(buffer);
+  if (result != 0) RecordError(TraceVxError(result));
+}
+
+void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
+  const unsigned n = static_cast<unsigned>(m_ChannelList.Count());
+  Trace("*** AxAinSubsystem BUFFER DONE ****");
+  VxBufferHandle buffer = 0;
+  const int taken = vxDaGetBuffer(m_Handle, &buffer);
+  if (taken != 0) {
+    RecordError(TraceVxError(taken));
+    return;
+  }
+  if (buffer == 0) return;  // the done queue was empty: nothing arrived
+  if (m_StopRequested && m_BufferMode == kBufferModeFinite) {
+    Trace("    **** Extra buffer with data arrived after Stop, ignore it");
+    FreeUnread(buffer);
+    return;
+  }
+  if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
+    // The host fell behind: end the run, so a waiting read ends with 1080.
+    try {
+      Stop(false);
+    } catch (...) {
+      FreeUnread(buffer);
+      throw;
+    }
+    Trace("    **** Stop() called, buffer ignored");
+    FreeUnread(buffer);
+    return;
+  }
+
+  const bool recycle = m_BufferMode == kBufferModeContinuous;
+  bool handedBack = false;  // set before the attempt: a failed hand-back is not retried
+  try {
+    unsigned valid = 0;
+    ThrowTracedOnFailure(vxMemGetValidSamples(buffer, &valid));
+    if (valid == 0) {
+      Trace("    **** Buffer has no points");
+      handedBack = true;
+      ReturnDriverBuffer(buffer, recycle);
+      return;
+    }
+    QueuedBuffer entry;
+    entry.Samples.reset(new double[valid]);
+    entry.Count = static_cast<int32_t>(valid);
+    void* samples = nullptr;
+    ThrowTracedOnFailure(vxMemGetBufferPtr(buffer, &samples));
+    if ((m_BytesPerSample != 2 && m_BytesPerSample != 4) || n == 0) {
+      throw AxException(AXI_E_INVALID_CONDITION);
+    }
+    ConvertSamples(samples, valid, n, entry.Samples.get());
+    size_t queued = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_QueueLock);
+      m_DataQueue.push_back(std::move(entry));
+      queued = m_DataQueue.size();
+    }
+    Trace("    **** buffer queued: size = ", static_cast<int>(queued));
+    handedBack = true;
+    ReturnDriverBuffer(buffer, recycle);
+    m_NewBufferEvent.Set();
+  } catch (const AxException& e) {
+    RecordError(e.Code());
+  } catch (...) {
+    RecordError(AXI_E_BUFFER_DONE_EXCEPTION);
+  }
+  // A buffer whose data was discarded goes back as a read one would.
+  if (!handedBack) {
+    try {
+      ReturnDriverBuffer(buffer, recycle);
+    } catch (const AxException& e) {
+      RecordError(e.Code());
+    }
+  }
+}
+
+void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigned n, double* out) {
+  const ChannelEntry first = m_ChannelList.At(0);
+  if (IsFloatKind(first.Kind)) {
+    Trace("    **** Float Temp");
+    const float* floats = static_cast<const float*>(samples);
+    for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(floats[i]);
+    return;
+  }
+  const bool binary = m_Encoding == kEncodingBinary;
+  const bool narrow = m_BytesPerSample == 2;
+  if (m_RawFormat) {
+    Trace("    **** return raw data");
+  } else {
+    Trace("    **** return volt data");
+  }
+  if (narrow) {
+    Trace(binary ? "    **** binary encoding" : "    **** two's complement encoding");
+  }
+  // The code of sample i as the driver stored it.
+  auto code = [&](unsigned i) -> int64_t {
+    if (narrow) {
+      const uint16_t bits = static_cast<const uint16_t*>(samples)[i];
+      return binary ? int64_t{bits} : int64_t{static_cast<int16_t>(bits)};
+    }
+    const uint32_t bits = static_cast<const uint32_t*>(samples)[i];
+    return m_RawFormat ? int64_t{bits} : int64_t{static_cast<int32_t>(bits)};
+  };
+  if (m_RawFormat) {
+    for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(code(i));
+    return;
+  }
+  std::vector<ChannelEntry> entries;
+  entries.reserve(n);
+  for (unsigned c = 0; c < n; ++c) entries.push_back(m_ChannelList.At(static_cast<int>(c)));
+  for (unsigned i = 0; i < count; ++i) {
+    out[i] = ConvertCode(entries[i % n], static_cast<int32_t>(code(i)));
+  }
+}
+
+void AxAinSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {
+  m_State = SubsystemState::Idle;
+  Trace("*** AxAinSubsystem QUEUE DONE ****");
+}
+
+void AxAinSubsystem::QueueStoppedHandler(unsigned, uint64_t, int64_t) {
+  m_State = SubsystemState::Idle;
+  Trace("*** AxAinSubsystem QUEUE STOPPED ****");
+}
+
+void AxAinSubsystem::IoCompleteHandler(unsigned, uint64_t, int64_t) {
+  Trace("*** AxAinSubsystem IO COMPLETE ****");  // the state stays as it is
 }
 
 void AxAinSubsystem::ConfigureForSingleValues() {

@@ -50,6 +50,25 @@ class AxAinSubsystem : public AxSubsystem {
   void ReadDblData2D(double* data, unsigned samplesPerChannel, unsigned channelCount,
                      double timeout, unsigned char noWait, unsigned* channelsRead,
                      unsigned* samplesPerChannelRead) override;
+  // Clears the stop and abort marks, the event and the data queue (a partly copied entry
+  // stays), then starts the driver or reports readiness to the start list.
+  void Start() override;
+  // The base stop; an abort also wakes a waiting read, which ends with 1080.
+  void Stop(bool orderly) override;
+
+  // Notification thread: a finished buffer is converted at once into a queue entry and
+  // the driver buffer goes back (continuous) or is freed (finite). Failures are recorded
+  // as the pending error when none is waiting.
+  void BufferDoneHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;
+  void QueueDoneHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;
+  void QueueStoppedHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;
+  void IoCompleteHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;
+
+  // The run is over and every value was taken: driver idle, its three buffer queues and
+  // the data queue empty.
+  bool IsAcquisitionExhausted();
+  // Entries the data queue may hold: "MaxQueueSize", else one more than the buffers.
+  int QueueLimit() const;
 
   // Flushes the driver's buffers back and frees them; m_BufferCount becomes 0.
   void ReleaseDriverBuffers();
@@ -74,6 +93,20 @@ class AxAinSubsystem : public AxSubsystem {
   // driver's run state.
   bool IsRunning();
   void ReadSingleValues(double* data, unsigned samplesPerChannel, unsigned channelCount);
+  // Copies queued values until the read has them all, the time-out passes, the run is
+  // over (continuous) or it was aborted. Returns the values copied, whole scans only.
+  uint64_t ReadQueuedValues(double* data, unsigned samplesPerChannel, unsigned n, double timeout,
+                            bool noWait, int64_t deadline);
+  void TakeFrontEntry();
+  void ReleaseCurrentBuffer();
+  // A finite read's one driver buffer, replacing any earlier ones.
+  void QueueFiniteBuffer();
+
+  // Notification-thread helpers.
+  void RecordError(int code);
+  void ReturnDriverBuffer(VxBufferHandle buffer, bool recycle);
+  void FreeUnread(VxBufferHandle buffer);
+  void ConvertSamples(const void* samples, unsigned count, unsigned n, double* out);
 
   std::deque<QueuedBuffer> m_DataQueue;
   std::mutex m_QueueLock;

@@ -17,6 +17,15 @@ class LifecycleTest : public SubsystemTest {
     ASSERT_EQ(0,
               vxSimScriptRunState("T0", type, 0, list.data(), static_cast<unsigned>(list.size())));
   }
+  // Analog input set up for a clocked run: only then does its start reach the driver.
+  AxTask* OpenClockedAin() {
+    AxTask* task = Open(kAin);
+    int count = 0;
+    EXPECT_EQ(0, task->SelectChannels(&count, "0", 1, -10.0, 10.0));
+    double rate = 0.0;
+    EXPECT_EQ(0, task->SetTiming(&rate, 1, 100, 1000.0, 0, 2, 0));
+    return task;
+  }
 };
 
 TEST_F(LifecycleTest, ConfigAppliesTheDriverConfiguration) {
@@ -34,7 +43,7 @@ TEST_F(LifecycleTest, ConfigAppliesTheDriverConfiguration) {
 }
 
 TEST_F(LifecycleTest, StartStartsAnIdleDriverOnly) {
-  AxTask* task = Open(kAin);  // the constructor leaves the driver configured
+  AxTask* task = OpenClockedAin();
   AxSubsystem* ss = task->Subsystem();
   ASSERT_EQ(0, task->SubsystemStop(1));  // sets the stop request
   ASSERT_TRUE(ss->StopRequested());
@@ -104,7 +113,7 @@ TEST_F(LifecycleTest, WaitWithoutLimitPollsUntilTheRunEnds) {
 }
 
 TEST_F(LifecycleTest, FractionalTimeoutExpiresAtTheFirstCheck) {
-  AxTask* task = Open(kAin);
+  AxTask* task = OpenClockedAin();
   ASSERT_EQ(0, task->SubsystemStart());  // runs until stopped (manual clock)
   ClearTraces();
   EXPECT_EQ(1004, task->SubsystemWaitUntilDone(0.5));
@@ -116,7 +125,7 @@ TEST_F(LifecycleTest, FractionalTimeoutExpiresAtTheFirstCheck) {
 }
 
 TEST_F(LifecycleTest, ClosingTheTaskEndsAWaitWithoutLimit) {
-  AxTask* task = Open(kAin);
+  AxTask* task = OpenClockedAin();
   ASSERT_EQ(0, task->SubsystemStart());
   ASSERT_TRUE(task->TryAcquire());  // the waiting host thread's use
   std::atomic<int> result{-1};
