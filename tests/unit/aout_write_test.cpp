@@ -3,6 +3,7 @@
 // a task leaves behind. Nothing plays unless a test moves the clock.
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "axi/axi.h"
@@ -310,6 +311,20 @@ TEST_F(AoutTest, StopToleratesOnlyARunThatHasAlreadyStopped) {
     // Only a completed stop takes the buffers back.
     EXPECT_EQ(c.result == 0 ? 0 : 1, Aout(task)->QueuedBuffers()) << c.orderly;
   }
+}
+
+// Nothing will set Idle here (configured, never started), so only the close ends the wait.
+TEST_F(AoutTest, StopGivesUpWaitingWhenTheTaskIsClosed) {
+  AxTask* task = OpenOutput("0");
+  Clocked(task, 1);
+  int queued = -1;
+  ASSERT_EQ(0, task->WriteDblData1D(0.0, m_Ramp, 4, &queued));
+  int result = -1;
+  std::thread stopper([&] { result = task->SubsystemStop(1); });
+  ASSERT_TRUE(task->BeginClose());
+  stopper.join();
+  EXPECT_EQ(AXI_E_ABORTED, result);
+  EXPECT_EQ(1, Aout(task)->QueuedBuffers());  // freed when the subsystem goes
 }
 
 TEST_F(AoutTest, ASubsystemDestroyedWithQueuedBuffersFreesThem) {
