@@ -45,7 +45,7 @@ TEST_F(CounterBehaviour, DecodersReportSignedPositions) {
   int down = Create(AXI_SS_QUADRATURE_DECODER, 1);  // counts down
   ASSERT_EQ(AXI_OK, AxiSubsystemSetQuadEncoder(&up, 1, 0, 0));
   ASSERT_EQ(AXI_OK, AxiSubsystemSetQuadEncoder(&down, 1, 0, 0));
-  ASSERT_EQ(0, vxSimAdvance(0.5));
+  ASSERT_EQ(0, vxSimAdvance(0.505));  // half a count past 50, whatever the rounding
   double position = 0.0;
   ASSERT_EQ(AXI_OK, AxiReadDblDataPt(&position, &up, 0.0));
   EXPECT_EQ(50.0, position);
