@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/post_to_window.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -26,14 +28,7 @@ constexpr const char* kClass = "AxiPlatformTestWindow";
 
 // Posts the way the driver does on each platform.
 bool Post(const MessageWindow& window, unsigned msg, uint64_t wParam, int64_t lParam) {
-#ifdef _WIN32
-  return PostMessageA(static_cast<HWND>(window.NotifyHandle()), msg, static_cast<WPARAM>(wParam),
-                      static_cast<LPARAM>(lParam)) != 0;
-#else
-  auto* target = static_cast<VxNotifyTarget*>(window.NotifyHandle());
-  target->post(target, msg, wParam, lParam);
-  return true;
-#endif
+  return test_support::PostToWindow(window, msg, wParam, lParam);
 }
 
 struct Received {

@@ -24,6 +24,7 @@
 #include "interface/library.h"
 #include "platform/message_window.h"
 #include "subsystem/subsystem.h"
+#include "support/post_to_window.h"
 #include "task/device_registry.h"
 #include "task/message_routing.h"
 #include "task/task.h"
@@ -49,14 +50,7 @@ int64_t AsLParam(AxTask* task) {
 
 // Posts to a notification window the way the driver does on each platform.
 bool Post(const MessageWindow& window, unsigned msg, uint64_t wParam, int64_t lParam) {
-#ifdef _WIN32
-  return PostMessageA(static_cast<HWND>(window.NotifyHandle()), msg, static_cast<WPARAM>(wParam),
-                      static_cast<LPARAM>(lParam)) != 0;
-#else
-  auto* target = static_cast<VxNotifyTarget*>(window.NotifyHandle());
-  target->post(target, msg, wParam, lParam);
-  return true;
-#endif
+  return test_support::PostToWindow(window, msg, wParam, lParam);
 }
 
 // Every trace line, with a wait for a line to have been formed a number of times.
