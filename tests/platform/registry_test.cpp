@@ -128,7 +128,10 @@ TEST_F(KeyFile, MissingFileIsAMissingValue) {
 
 #else
 
-constexpr const char* kTestKey = "SOFTWARE\\AxiPlatformTest";
+// A key of this process's own, so that test runs at the same time in one prefix never share it.
+const std::string kTestKeyName =
+    "SOFTWARE\\AxiPlatformTest" + std::to_string(GetCurrentProcessId());
+const char* const kTestKey = kTestKeyName.c_str();
 
 TEST(Registry, MissingKeyOrValueFailsCleanly) {
   uint32_t value = kUntouched;
