@@ -28,7 +28,6 @@ constexpr int kMeasurementVoltage = 0;
 constexpr int kDefaultThermocoupleType = 1500;
 constexpr unsigned kBufferModeContinuous = 1;
 constexpr unsigned kBufferModeResend = 2;
-constexpr int kClockSingleValue = 2;
 constexpr unsigned kBufferModeFinite = 0;
 constexpr unsigned kSyncMaster = 1;
 constexpr unsigned kSyncSlave = 2;

@@ -25,7 +25,6 @@ namespace {
 
 constexpr unsigned kBufferModeFinite = 0;
 constexpr unsigned kBufferModeResend = 2;
-constexpr int kClockSingleValue = 2;
 constexpr unsigned char kStartOutput = 1;
 constexpr int kStopPolls = 1000;
 constexpr int kDriverAlreadyStopped = 28;

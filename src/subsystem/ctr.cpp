@@ -14,7 +14,6 @@ namespace axi {
 
 namespace {
 
-constexpr int kClockSingleValue = 2;
 constexpr int kCapClockFrequency = 67;  // the counter's clock in Hz (a double)
 constexpr double kOneShotPulseWidth = 100.0;
 constexpr unsigned kMeasurePollMs = 1;
@@ -80,7 +79,7 @@ int AxCtrSubsystem::ParseChannelNumber(std::string token) {
 void AxCtrSubsystem::ReadDblDataPt(double* value, double timeout) {
   Trace("Entering AxCtrSubsystem::ReadDblDataPt()");
   const int64_t deadline = platform::SystemTime100ns() + WholeSeconds(timeout) * kTicksPerSecond;
-  ConfigureForSingleValues();
+  ConfigureSingleValueReadIfIdle();
   if (m_State == SubsystemState::Configured) Start();
 
   double result = 0.0;
@@ -122,16 +121,6 @@ uint32_t AxCtrSubsystem::SettledMeasurement(double timeout, int64_t deadline) {
       throw AxException(AXI_E_TIMEOUT);
     }
   }
-}
-
-void AxCtrSubsystem::ConfigureForSingleValues() {
-  if (m_State != SubsystemState::Idle) return;
-  Trace("  Doing Config()");
-  m_ClockMode = kClockSingleValue;
-  if (Capability(VX_CAP_SINGLE_VALUE) == 0) throw AxException(AXI_E_NO_SINGLE_VALUE);
-  ThrowOnVxError(vxDaSetDataFlow(m_Handle, VX_DATAFLOW_SINGLE_VALUE));
-  ThrowOnVxError(vxDaConfig(m_Handle));
-  m_State = SubsystemState::Configured;
 }
 
 double AxCtrSubsystem::SetTiming(unsigned, unsigned, double, int, int, unsigned) {

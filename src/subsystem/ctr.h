@@ -43,8 +43,6 @@ class AxCtrSubsystem : public AxSubsystem {
   enum MeasureKindValue : int32_t { kFrequency = 0, kPeriod = 1, kPlainMeasure = 2 };
 
  private:
-  // When Idle: single-value data flow, configured.
-  void ConfigureForSingleValues();
   // Waits for a settled measurement and returns its count; 1004 (counter aborted first)
   // when the deadline passes, 1080 when the task is being closed.
   uint32_t SettledMeasurement(double timeout, int64_t deadline);

@@ -95,4 +95,14 @@ void AxSubsystem::ConfigureSingleValueIfIdle() {
   m_State = SubsystemState::Configured;
 }
 
+void AxSubsystem::ConfigureSingleValueReadIfIdle() {
+  if (m_State != SubsystemState::Idle) return;
+  Trace("  Doing Config()");
+  m_ClockMode = kClockSingleValue;
+  if (Capability(VX_CAP_SINGLE_VALUE) == 0) throw AxException(AXI_E_NO_SINGLE_VALUE);
+  ThrowOnVxError(vxDaSetDataFlow(m_Handle, VX_DATAFLOW_SINGLE_VALUE));
+  ThrowOnVxError(vxDaConfig(m_Handle));
+  m_State = SubsystemState::Configured;
+}
+
 }  // namespace axi

@@ -11,7 +11,6 @@ namespace axi {
 
 namespace {
 
-constexpr int kClockSingleValue = 2;
 constexpr double kSignBoundary = 2147483648.0;  // 2^31
 constexpr double kCountSpan = 4294967296.0;     // 2^32
 
@@ -25,14 +24,7 @@ AxQuadSubsystem::AxQuadSubsystem(AxTask* task, int /*element*/) : AxSubsystem(ta
 
 void AxQuadSubsystem::ReadDblDataPt(double* value, double /*timeout*/) {
   Trace("Entering AxQuadSubsystem::ReadDblDataPt()");
-  if (m_State == SubsystemState::Idle) {
-    Trace("  Doing Config()");
-    m_ClockMode = kClockSingleValue;
-    if (Capability(VX_CAP_SINGLE_VALUE) == 0) throw AxException(AXI_E_NO_SINGLE_VALUE);
-    ThrowOnVxError(vxDaSetDataFlow(m_Handle, VX_DATAFLOW_SINGLE_VALUE));
-    ThrowOnVxError(vxDaConfig(m_Handle));
-    m_State = SubsystemState::Configured;
-  }
+  ConfigureSingleValueReadIfIdle();  // a read does not start the decoder
   uint32_t count = 0;
   ThrowOnVxError(vxDaReadCounter(m_Handle, &count));
   double position = static_cast<double>(count);

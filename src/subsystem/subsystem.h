@@ -43,6 +43,11 @@ enum class SubsystemState : int32_t {
 constexpr int kRunStateIdle = 0;
 constexpr int kRunStateRunning = 1;
 
+// Clock modes of SetTiming (m_ClockMode).
+constexpr int kClockContinuousInternal = 0;
+constexpr int kClockContinuousExternal = 1;
+constexpr int kClockSingleValue = 2;
+
 class AxSubsystem {
  public:
   explicit AxSubsystem(AxTask* task);
@@ -221,6 +226,9 @@ class AxSubsystem {
   // Single-value set-up on first use: when Idle, trace "  Doing Config()", select data
   // flow 801, configure and record Configured.
   void ConfigureSingleValueIfIdle();
+  // The same for the counting kinds' reads: when Idle, trace "  Doing Config()", record
+  // single-value clock mode, require capability 36 (1035), then as above.
+  void ConfigureSingleValueReadIfIdle();
   // Samples per driver buffer for the selected channels; 1012 when the product does not
   // fit 32 bits (a wrapped size would make buffers too small for the data).
   unsigned SamplesPerBuffer(unsigned samplesPerChannel) const;

@@ -12,9 +12,6 @@ namespace axi {
 
 namespace {
 
-constexpr int kClockContinuousInternal = 0;
-constexpr int kClockContinuousExternal = 1;
-constexpr int kClockSingleValue = 2;
 constexpr int kCapSettableSyncMode = VX_CAP_SYNC_MODE;
 constexpr int kDriverNoValue = VXE_NO_VALUE;  // a read-back that has nothing to report
 
