@@ -1,0 +1,15 @@
+# Fails when the C block of the README's "Using the library" section differs from the
+# example program it shows. Usage: cmake -DREADME=... -DEXAMPLE=... -P check-readme-example.cmake
+file(READ ${README} readme)
+file(READ ${EXAMPLE} example)
+string(FIND "${readme}" "```c\n" begin)
+if(begin EQUAL -1)
+  message(FATAL_ERROR "${README} has no ```c block")
+endif()
+math(EXPR begin "${begin} + 5")
+string(SUBSTRING "${readme}" ${begin} -1 rest)
+string(FIND "${rest}" "```" end)
+string(SUBSTRING "${rest}" 0 ${end} block)
+if(NOT block STREQUAL example)
+  message(FATAL_ERROR "The README's example differs from ${EXAMPLE}: copy the program into the README")
+endif()
