@@ -148,7 +148,7 @@ enum AxiResult {
   AXI_E_NO_BRIDGE = 1090,
   AXI_E_NO_INTERNAL_CURRENT_SOURCE = 1091,
   AXI_E_SYNC_GROUP_NOT_DEFINED = 1092,
-  AXI_E_LAST_ERROR = 1093,
+  AXI_E_LAST_ERROR = 1093
 };
 
 /* Subsystem types for AxiCreateTask. */
@@ -161,8 +161,215 @@ enum AxiSubsystemType {
   AXI_SS_COUNTER_TIMER = 5
 };
 
-/* Input configuration for analog input. */
-enum { AXI_INPUT_SINGLE_ENDED = 100, AXI_INPUT_DIFFERENTIAL = 101 };
+/* Input configuration for analog input (AxiCreateTask). Other subsystem types ignore it. */
+enum AxiInputConfiguration { AXI_INPUT_SINGLE_ENDED = 100, AXI_INPUT_DIFFERENTIAL = 101 };
+
+/* ---- Timing (AxiSetTiming) ---- */
+
+/* Buffer modes. Finite: one buffer of samplesPerChannel scans, taken by the read that
+ * starts the run. Continuous: bufferCount buffers circulating until the task is stopped.
+ * Resend: the written output buffers are played again and again (analog output only;
+ * analog input refuses it with AXI_E_RESEND_BUFFER_INVALID). */
+enum AxiBufferMode {
+  AXI_BUFFER_MODE_FINITE = 0,
+  AXI_BUFFER_MODE_CONTINUOUS = 1,
+  AXI_BUFFER_MODE_RESEND = 2
+};
+
+/* Clock modes. The two clocked modes load the channel list and run on the internal clock
+ * (at the rate given) or an external one; single value reads and writes one value per
+ * channel on request, without buffers. Single value is the mode of a new task. */
+enum AxiClockMode {
+  AXI_CLOCK_MODE_INTERNAL = 0,
+  AXI_CLOCK_MODE_EXTERNAL = 1,
+  AXI_CLOCK_MODE_SINGLE_VALUE = 2
+};
+
+/* Sync modes: an analog-input master's start and stop decide when its slaves' reads see a
+ * running acquisition. */
+enum AxiSyncMode { AXI_SYNC_MODE_NONE = 0, AXI_SYNC_MODE_MASTER = 1, AXI_SYNC_MODE_SLAVE = 2 };
+
+/* ---- Triggering ---- */
+
+/* Trigger types for AxiSetTrigger and AxiSetReferenceTrigger. External: an edge on the
+ * external trigger input. Threshold: an analog input crossing a level (volts). Software:
+ * the run begins at once when started (polarity is not examined). */
+enum AxiTriggerType {
+  AXI_TRIGGER_EXTERNAL = 0,
+  AXI_TRIGGER_THRESHOLD = 1,
+  AXI_TRIGGER_SOFTWARE = 2
+};
+
+/* Trigger polarities: positive fires on a rising edge or upward crossing, negative on a
+ * falling edge or downward crossing. */
+enum AxiTriggerPolarity { AXI_POLARITY_POSITIVE = 0, AXI_POLARITY_NEGATIVE = 1 };
+
+/* Driver trigger codes: the trigger code AxiTriggerSettings sets and reads, and the
+ * retrigger source of AxiSetTriggeredScan (software: retrigger at the retrigger frequency;
+ * external positive: on each rising edge of the external trigger input). */
+enum AxiTriggerSource {
+  AXI_TRIGGER_SOURCE_SOFTWARE = 300,
+  AXI_TRIGGER_SOURCE_EXTERNAL_POSITIVE = 301,
+  AXI_TRIGGER_SOURCE_EXTERNAL_NEGATIVE = 306,
+  AXI_TRIGGER_SOURCE_THRESHOLD_POSITIVE = 1200,
+  AXI_TRIGGER_SOURCE_THRESHOLD_NEGATIVE = 1201
+};
+
+/* ---- Counter/timer and quadrature decoder ---- */
+
+/* Gate selectors. Count and rate modes: the counter runs while the gate input is low or
+ * high. One-shot modes: the pulse starts on a rising (high) or falling (low) gate edge.
+ * AXI_GATE_NONE: the counter runs without a gate (the repeated one-shot mode then leaves
+ * the gate setting as it was). Other values leave the gate setting as it was. */
+enum AxiGateSelector {
+  AXI_GATE_LOW_LEVEL = 0,
+  AXI_GATE_HIGH_LEVEL = 1,
+  AXI_GATE_HIGH_EDGE = 0,
+  AXI_GATE_LOW_EDGE = 1,
+  AXI_GATE_NONE = 2
+};
+
+/* The gate flag of AxiSubsystemSetCtrFreqMode and AxiSubsystemSetCtrPeriodMode: measure
+ * between rising edges of the clock input or of the gate input. */
+enum AxiMeasureInput { AXI_MEASURE_CLOCK_EDGES = 0, AXI_MEASURE_GATE_EDGES = 1 };
+
+/* Measurement edges for AxiSubsystemSetCtrMeasureMode and AxiSubsystemSetCtrContMeasureMode.
+ * Each needs its bit in AXI_CAP_MEASURE_EDGES (AXI_EDGE_MASK_...). */
+enum AxiMeasureEdge {
+  AXI_EDGE_GATE_RISING = 750,
+  AXI_EDGE_GATE_FALLING = 751,
+  AXI_EDGE_CLOCK_RISING = 752,
+  AXI_EDGE_CLOCK_FALLING = 753
+};
+enum AxiMeasureEdgeMask {
+  AXI_EDGE_MASK_GATE_RISING = 1,
+  AXI_EDGE_MASK_GATE_FALLING = 2,
+  AXI_EDGE_MASK_CLOCK_RISING = 4,
+  AXI_EDGE_MASK_CLOCK_FALLING = 8
+};
+
+/* Pulse type of the one-shot modes: the driver's code, passed unchanged; 0 is the type a
+ * new counter has. */
+enum AxiPulseType { AXI_PULSE_TYPE_DEFAULT = 0 };
+
+/* Quadrature decoder settings for AxiSubsystemSetQuadEncoder, passed to the driver
+ * unchanged: the prescale (1: no prescaling), the driver's scale mode (0: the mode a new
+ * decoder has) and the index flag (whether the index input resets the position). */
+enum AxiQuadratureSetting {
+  AXI_QUAD_PRESCALE_NONE = 1,
+  AXI_QUAD_SCALE_MODE_DEFAULT = 0,
+  AXI_QUAD_INDEX_OFF = 0,
+  AXI_QUAD_INDEX_ON = 1
+};
+
+/* ---- Sensor channel settings (analog input) ---- */
+
+/* Strain-gauge bridge configurations (AxiStrainChannelSettings refuses others with
+ * AXI_E_INVALID_BRIDGE_TYPE). */
+enum AxiBridgeConfiguration {
+  AXI_BRIDGE_QUARTER_I = 0,
+  AXI_BRIDGE_QUARTER_II = 1,
+  AXI_BRIDGE_HALF_I = 2,
+  AXI_BRIDGE_HALF_II = 3,
+  AXI_BRIDGE_FULL_I = 4,
+  AXI_BRIDGE_FULL_II = 5,
+  AXI_BRIDGE_FULL_III = 6
+};
+
+/* Excitation sources of strain and bridge-sensor channels. */
+enum AxiExcitationSource { AXI_EXCITATION_INTERNAL = 0, AXI_EXCITATION_EXTERNAL = 1 };
+
+/* Thermocouple type every new channel of a thermocouple device gets; other types are the
+ * driver's codes, passed unchanged. */
+enum AxiThermocoupleType { AXI_THERMOCOUPLE_TYPE_DEFAULT = 1500 };
+
+/* RTD types whose parameters AxiRtdChannelSettings sends: a custom RTD described by its
+ * custom parameter (d4), and one described by coefficients A, B, C (d1..d3) and the custom
+ * parameter (d4). Other types are the driver's codes, passed unchanged, without d1..d4. */
+enum AxiRtdType { AXI_RTD_TYPE_CUSTOM_PARAMETER = 1609, AXI_RTD_TYPE_CUSTOM_COEFFICIENTS = 1614 };
+
+/* Data filter: no filtering, accepted by every device; other filter types are the driver's
+ * codes and need AXI_CAP_DATA_FILTERS. */
+enum AxiFilterType { AXI_FILTER_NONE = 1700 };
+
+/* The current source that resistance channels use. */
+enum AxiCurrentSource { AXI_CURRENT_SOURCE_INTERNAL = 0 };
+
+/* ---- Flags and indexes ---- */
+
+/* AxiSubsystemStop: an orderly stop ends after the current buffer, an abort at once. */
+enum AxiStopKind { AXI_STOP_ABORT = 0, AXI_STOP_ORDERLY = 1 };
+
+/* The noWait flag of the 1D and 2D reads: wait up to the time-out for the values wanted,
+ * or take only what has already arrived. */
+enum AxiReadWait { AXI_READ_WAIT = 0, AXI_READ_NO_WAIT = 1 };
+
+/* Index of AxiSubsystemProperties and AxiGetBoardNames: 0 asks for the count only,
+ * 1..count for one item. */
+enum { AXI_INDEX_COUNT_ONLY = 0 };
+
+/* ---- Capabilities ----
+ * Numbers the driver answers for a subsystem. AxiSubsystemProperties enumerates the values
+ * of any of them (for example the threshold-trigger channels); AxiTriggerProperties and
+ * AxiClockProperties report the ones named there. */
+enum AxiCapability {
+  AXI_CAP_CHANNEL_LIST_SIZE = 2,           /* largest channel-list size */
+  AXI_CAP_TRIGGER_EXTERNAL_NEGATIVE = 9,   /* start trigger: external, negative */
+  AXI_CAP_SINGLE_ENDED = 12,               /* single-ended inputs */
+  AXI_CAP_DIFFERENTIAL = 13,               /* differential inputs */
+  AXI_CAP_TRIGGER_SOFTWARE = 16,           /* start trigger: software */
+  AXI_CAP_TRIGGER_EXTERNAL_POSITIVE = 17,  /* start trigger: external, positive */
+  AXI_CAP_TRIGGER_THRESHOLD_POSITIVE = 18, /* start trigger: threshold, positive */
+  AXI_CAP_TRIGGER_THRESHOLD_NEGATIVE = 19, /* start trigger: threshold, negative */
+  AXI_CAP_TRIGGER_FLAG_21 = 21,            /* a trigger flag, reported as the driver answers */
+  AXI_CAP_TRIGGERED_SCAN = 23,             /* triggered scan */
+  AXI_CAP_CLOCK_FLAG_24 = 24,              /* clock flags, reported as the driver answers */
+  AXI_CAP_CLOCK_FLAG_25 = 25,
+  AXI_CAP_CHANNEL_LIST_GAINS = 32,       /* a gain per channel-list entry */
+  AXI_CAP_CONTINUOUS = 35,               /* clocked (continuous) operation */
+  AXI_CAP_SINGLE_VALUE = 36,             /* single-value operation */
+  AXI_CAP_NOTIFICATIONS = 40,            /* buffer and run notifications */
+  AXI_CAP_CHANNEL_LIST_FLAGS = 49,       /* a flag per channel-list entry */
+  AXI_CAP_SIMULTANEOUS_START = 51,       /* simultaneous start */
+  AXI_CAP_CLOCK_FREQUENCY_MAX = 61,      /* highest clock frequency, Hz (a double) */
+  AXI_CAP_CLOCK_FREQUENCY_MIN = 62,      /* lowest clock frequency, Hz (a double) */
+  AXI_CAP_CLOCK_DIVIDER_MAX = 65,        /* largest external clock divider (a double) */
+  AXI_CAP_CLOCK_DIVIDER_MIN = 66,        /* smallest external clock divider (a double) */
+  AXI_CAP_CLOCK_BASE = 67,               /* base clock frequency, Hz (a double) */
+  AXI_CAP_RETRIGGER_INTERNAL = 86,       /* triggered scan retriggered at a frequency */
+  AXI_CAP_RETRIGGER_EXTERNAL = 87,       /* triggered scan retriggered externally */
+  AXI_CAP_TRIGGERED_SCAN_COUNT_MAX = 88, /* largest triggered-scan count */
+  AXI_CAP_BUFFERING = 91,                /* driver buffers */
+  AXI_CAP_RETRIGGER_SOURCE = 92,         /* any retrigger source */
+  AXI_CAP_MEASURE_EDGES = 96,            /* measurement edges, a mask of AXI_EDGE_MASK_... */
+  AXI_CAP_CLOCK_FLAG_99 = 99,            /* a clock flag, reported as the driver answers */
+  AXI_CAP_QUADRATURE_DECODER = 101,      /* the counter/timer is a quadrature decoder */
+  AXI_CAP_THRESHOLD_CHANNELS = 105,      /* channels that compare a threshold themselves */
+  AXI_CAP_INTERNAL_CURRENT_SOURCE = 106,
+  AXI_CAP_THERMOCOUPLE = 111,
+  AXI_CAP_TEMPERATURE_STREAM = 112, /* temperature data in the stream */
+  AXI_CAP_FLOAT_DATA = 116,         /* the device delivers floating-point values */
+  AXI_CAP_TRIGGER_FLAG_119 = 119,   /* trigger flags, reported as the driver answers */
+  AXI_CAP_TRIGGER_FLAG_120 = 120,
+  AXI_CAP_RTD = 122,
+  AXI_CAP_SYNC_MODE = 124,                   /* sync mode settable */
+  AXI_CAP_DATA_FILTERS = 125,                /* data filter types other than AXI_FILTER_NONE */
+  AXI_CAP_REFERENCE_EXTERNAL_POSITIVE = 129, /* reference trigger: external, positive */
+  AXI_CAP_REFERENCE_EXTERNAL_NEGATIVE = 130,
+  AXI_CAP_REFERENCE_THRESHOLD_POSITIVE = 131,
+  AXI_CAP_REFERENCE_THRESHOLD_NEGATIVE = 132,
+  AXI_CAP_POST_TRIGGER_COUNT = 133, /* post-trigger scan count */
+  AXI_CAP_STRAIN = 134,
+  AXI_CAP_INTERNAL_EXCITATION = 135,
+  AXI_CAP_EXTERNAL_EXCITATION = 136,
+  AXI_CAP_EXCITATION_VOLTAGE_MIN = 137,   /* lowest excitation voltage, volts (a double) */
+  AXI_CAP_EXCITATION_VOLTAGE_MAX = 138,   /* highest excitation voltage, volts (a double) */
+  AXI_CAP_CHANNEL_MEASUREMENT_TYPE = 143, /* a measurement type per channel */
+  AXI_CAP_THERMISTOR = 144,
+  AXI_CAP_CURRENT = 145,
+  AXI_CAP_BRIDGE = 146,
+  AXI_CAP_RESISTANCE = 147
+};
 
 /* Size of the text buffers the host passes to the board queries. */
 #define AXI_TEXT_SIZE 64

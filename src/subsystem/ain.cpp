@@ -22,15 +22,15 @@ namespace axi {
 
 namespace {
 
-constexpr int kCapThermocouple = 111;
-constexpr int kCapTemperatureStream = 112;
+constexpr int kCapThermocouple = AXI_CAP_THERMOCOUPLE;
+constexpr int kCapTemperatureStream = AXI_CAP_TEMPERATURE_STREAM;
 constexpr int kMeasurementVoltage = 0;
-constexpr int kDefaultThermocoupleType = 1500;
-constexpr unsigned kBufferModeContinuous = 1;
-constexpr unsigned kBufferModeResend = 2;
-constexpr unsigned kBufferModeFinite = 0;
-constexpr unsigned kSyncMaster = 1;
-constexpr unsigned kSyncSlave = 2;
+constexpr int kDefaultThermocoupleType = AXI_THERMOCOUPLE_TYPE_DEFAULT;
+constexpr unsigned kBufferModeContinuous = AXI_BUFFER_MODE_CONTINUOUS;
+constexpr unsigned kBufferModeResend = AXI_BUFFER_MODE_RESEND;
+constexpr unsigned kBufferModeFinite = AXI_BUFFER_MODE_FINITE;
+constexpr unsigned kSyncMaster = AXI_SYNC_MODE_MASTER;
+constexpr unsigned kSyncSlave = AXI_SYNC_MODE_SLAVE;
 constexpr unsigned kReadWaitMs = 100;          // a read notices flags and lost signals this often
 constexpr int64_t kTicksPerSecond = 10000000;  // 100-ns intervals
 // Longer time-outs are taken as this many seconds, which keeps the deadline in range.

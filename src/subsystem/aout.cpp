@@ -23,8 +23,8 @@ namespace axi {
 
 namespace {
 
-constexpr unsigned kBufferModeFinite = 0;
-constexpr unsigned kBufferModeResend = 2;
+constexpr unsigned kBufferModeFinite = AXI_BUFFER_MODE_FINITE;
+constexpr unsigned kBufferModeResend = AXI_BUFFER_MODE_RESEND;
 constexpr unsigned char kStartOutput = 1;
 constexpr int kStopPolls = 1000;
 constexpr int kDriverAlreadyStopped = 28;

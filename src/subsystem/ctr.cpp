@@ -14,7 +14,7 @@ namespace axi {
 
 namespace {
 
-constexpr int kCapClockFrequency = 67;  // the counter's clock in Hz (a double)
+constexpr int kCapClockFrequency = AXI_CAP_CLOCK_BASE;  // the counter's clock in Hz (a double)
 constexpr double kOneShotPulseWidth = 100.0;
 constexpr unsigned kMeasurePollMs = 1;
 constexpr int64_t kTicksPerSecond = 10000000;  // 100-ns intervals
@@ -28,11 +28,14 @@ struct GateChoice {
   int selector;
   int gateType;
 };
-constexpr GateChoice kCountGates[] = {
-    {2, VX_GATE_NONE}, {0, VX_GATE_LOW_LEVEL}, {1, VX_GATE_HIGH_LEVEL}};
-constexpr GateChoice kOneShotGates[] = {
-    {0, VX_GATE_HIGH_EDGE}, {1, VX_GATE_LOW_EDGE}, {2, VX_GATE_NONE}};
-constexpr GateChoice kOneShotRepeatGates[] = {{0, VX_GATE_HIGH_EDGE}, {1, VX_GATE_LOW_EDGE}};
+constexpr GateChoice kCountGates[] = {{AXI_GATE_NONE, VX_GATE_NONE},
+                                      {AXI_GATE_LOW_LEVEL, VX_GATE_LOW_LEVEL},
+                                      {AXI_GATE_HIGH_LEVEL, VX_GATE_HIGH_LEVEL}};
+constexpr GateChoice kOneShotGates[] = {{AXI_GATE_HIGH_EDGE, VX_GATE_HIGH_EDGE},
+                                        {AXI_GATE_LOW_EDGE, VX_GATE_LOW_EDGE},
+                                        {AXI_GATE_NONE, VX_GATE_NONE}};
+constexpr GateChoice kOneShotRepeatGates[] = {{AXI_GATE_HIGH_EDGE, VX_GATE_HIGH_EDGE},
+                                              {AXI_GATE_LOW_EDGE, VX_GATE_LOW_EDGE}};
 
 template <size_t N>
 void SelectGate(VxSubsystemHandle handle, const GateChoice (&table)[N], int selector) {
@@ -51,10 +54,10 @@ struct EdgeSupport {
   int missing;
 };
 constexpr EdgeSupport kEdgeSupport[] = {
-    {VX_EDGE_GATE_RISING, 1, AXI_E_NO_GATE_RISING_EDGE},
-    {VX_EDGE_GATE_FALLING, 2, AXI_E_NO_GATE_FALLING_EDGE},
-    {VX_EDGE_CLOCK_RISING, 4, AXI_E_NO_CLOCK_RISING_EDGE},
-    {VX_EDGE_CLOCK_FALLING, 8, AXI_E_NO_CLOCK_FALLING_EDGE},
+    {VX_EDGE_GATE_RISING, AXI_EDGE_MASK_GATE_RISING, AXI_E_NO_GATE_RISING_EDGE},
+    {VX_EDGE_GATE_FALLING, AXI_EDGE_MASK_GATE_FALLING, AXI_E_NO_GATE_FALLING_EDGE},
+    {VX_EDGE_CLOCK_RISING, AXI_EDGE_MASK_CLOCK_RISING, AXI_E_NO_CLOCK_RISING_EDGE},
+    {VX_EDGE_CLOCK_FALLING, AXI_EDGE_MASK_CLOCK_FALLING, AXI_E_NO_CLOCK_FALLING_EDGE},
 };
 
 // The whole seconds of a time-out (fraction dropped), bounded.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "axi/axi.h"
 #include "subsystem/channel_entry.h"
 #include "task/indexed_list.h"
 #include "vxdaapi.h"
@@ -44,9 +45,9 @@ constexpr int kRunStateIdle = 0;
 constexpr int kRunStateRunning = 1;
 
 // Clock modes of SetTiming (m_ClockMode).
-constexpr int kClockContinuousInternal = 0;
-constexpr int kClockContinuousExternal = 1;
-constexpr int kClockSingleValue = 2;
+constexpr int kClockContinuousInternal = AXI_CLOCK_MODE_INTERNAL;
+constexpr int kClockContinuousExternal = AXI_CLOCK_MODE_EXTERNAL;
+constexpr int kClockSingleValue = AXI_CLOCK_MODE_SINGLE_VALUE;
 
 class AxSubsystem {
  public:

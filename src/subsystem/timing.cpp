@@ -104,8 +104,11 @@ void AxSubsystem::ClockSettings(double* frequency, unsigned* divider, unsigned c
 }
 
 void AxSubsystem::ClockProperties(double* values[5], unsigned char* flags[3]) {
-  static constexpr int kValueCapabilities[5] = {61, 62, 65, 66, 67};
-  static constexpr int kFlagCapabilities[3] = {24, 25, 99};
+  static constexpr int kValueCapabilities[5] = {
+      AXI_CAP_CLOCK_FREQUENCY_MAX, AXI_CAP_CLOCK_FREQUENCY_MIN, AXI_CAP_CLOCK_DIVIDER_MAX,
+      AXI_CAP_CLOCK_DIVIDER_MIN, AXI_CAP_CLOCK_BASE};
+  static constexpr int kFlagCapabilities[3] = {AXI_CAP_CLOCK_FLAG_24, AXI_CAP_CLOCK_FLAG_25,
+                                               AXI_CAP_CLOCK_FLAG_99};
   for (int i = 0; i < 5; ++i) {
     double unused = 0.0;
     double* out = values[i] != nullptr ? values[i] : &unused;

@@ -22,27 +22,27 @@ constexpr int kThresholdDacResolution = 8;
 constexpr double kRefusedGain = -1.0;  // a channel entry with this gain cannot carry a level
 
 // Trigger capabilities.
-constexpr int kCapSoftwareTrigger = 16;
-constexpr int kCapExternalPositive = 17;
-constexpr int kCapExternalNegative = 9;
-constexpr int kCapThresholdPositive = 18;
-constexpr int kCapThresholdNegative = 19;
-constexpr int kCapReferenceExternalPositive = 129;
-constexpr int kCapReferenceExternalNegative = 130;
-constexpr int kCapReferenceThresholdPositive = 131;
-constexpr int kCapReferenceThresholdNegative = 132;
-constexpr int kCapPostTriggerCount = 133;
-constexpr int kCapTriggeredScan = 23;
-constexpr int kCapLargestTriggeredScanCount = 88;
-constexpr int kCapRetriggerSource = 92;
-constexpr int kCapRetriggerInternal = 86;
-constexpr int kCapRetriggerExternal = 87;
+constexpr int kCapSoftwareTrigger = AXI_CAP_TRIGGER_SOFTWARE;
+constexpr int kCapExternalPositive = AXI_CAP_TRIGGER_EXTERNAL_POSITIVE;
+constexpr int kCapExternalNegative = AXI_CAP_TRIGGER_EXTERNAL_NEGATIVE;
+constexpr int kCapThresholdPositive = AXI_CAP_TRIGGER_THRESHOLD_POSITIVE;
+constexpr int kCapThresholdNegative = AXI_CAP_TRIGGER_THRESHOLD_NEGATIVE;
+constexpr int kCapReferenceExternalPositive = AXI_CAP_REFERENCE_EXTERNAL_POSITIVE;
+constexpr int kCapReferenceExternalNegative = AXI_CAP_REFERENCE_EXTERNAL_NEGATIVE;
+constexpr int kCapReferenceThresholdPositive = AXI_CAP_REFERENCE_THRESHOLD_POSITIVE;
+constexpr int kCapReferenceThresholdNegative = AXI_CAP_REFERENCE_THRESHOLD_NEGATIVE;
+constexpr int kCapPostTriggerCount = AXI_CAP_POST_TRIGGER_COUNT;
+constexpr int kCapTriggeredScan = AXI_CAP_TRIGGERED_SCAN;
+constexpr int kCapLargestTriggeredScanCount = AXI_CAP_TRIGGERED_SCAN_COUNT_MAX;
+constexpr int kCapRetriggerSource = AXI_CAP_RETRIGGER_SOURCE;
+constexpr int kCapRetriggerInternal = AXI_CAP_RETRIGGER_INTERNAL;
+constexpr int kCapRetriggerExternal = AXI_CAP_RETRIGGER_EXTERNAL;
 constexpr int kNoCapability = 0;  // the choice needs no capability
 
 // Host trigger types.
-constexpr int kTypeExternal = 0;
-constexpr int kTypeThreshold = 1;
-constexpr int kTypeSoftware = 2;
+constexpr int kTypeExternal = AXI_TRIGGER_EXTERNAL;
+constexpr int kTypeThreshold = AXI_TRIGGER_THRESHOLD;
+constexpr int kTypeSoftware = AXI_TRIGGER_SOFTWARE;
 
 struct TriggerChoice {
   int capability;
@@ -55,10 +55,11 @@ TriggerChoice ChooseTrigger(int type, int polarity, bool reference) {
   if (type == kTypeSoftware) {
     return {reference ? kNoCapability : kCapSoftwareTrigger, VX_TRIG_SOFTWARE};
   }
-  if ((type != kTypeExternal && type != kTypeThreshold) || (polarity != 0 && polarity != 1)) {
+  if ((type != kTypeExternal && type != kTypeThreshold) ||
+      (polarity != AXI_POLARITY_POSITIVE && polarity != AXI_POLARITY_NEGATIVE)) {
     throw AxException(AXI_E_INVALID_TRIGGER_SETTING);
   }
-  const bool negative = polarity == 1;
+  const bool negative = polarity == AXI_POLARITY_NEGATIVE;
   if (type == kTypeExternal) {
     if (negative) {
       return {reference ? kCapReferenceExternalNegative : kCapExternalNegative,
@@ -320,14 +321,10 @@ void AxSubsystem::TriggerProperties(unsigned char* flags[8]) {
     int capability;
     int flag;
   };
-  static constexpr Query kQueries[8] = {{21, 0},
-                                        {kCapExternalNegative, 1},
-                                        {kCapExternalPositive, 3},
-                                        {kCapThresholdNegative, 2},
-                                        {kCapThresholdPositive, 4},
-                                        {kCapSoftwareTrigger, 5},
-                                        {120, 6},
-                                        {119, 7}};
+  static constexpr Query kQueries[8] = {
+      {AXI_CAP_TRIGGER_FLAG_21, 0},  {kCapExternalNegative, 1},    {kCapExternalPositive, 3},
+      {kCapThresholdNegative, 2},    {kCapThresholdPositive, 4},   {kCapSoftwareTrigger, 5},
+      {AXI_CAP_TRIGGER_FLAG_120, 6}, {AXI_CAP_TRIGGER_FLAG_119, 7}};
   for (const Query& query : kQueries) {
     const int value = Capability(query.capability);
     if (flags[query.flag] != nullptr) *flags[query.flag] = value != 0 ? 1 : 0;
