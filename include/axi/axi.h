@@ -404,61 +404,220 @@ typedef struct TedsBridgeSensorInfo {
 } TedsBridgeSensorInfo; /* 72 bytes */
 
 /* ---- Task life and status ---- */
+
+/* Opens one subsystem of a board as a new task and writes its handle to *taskHandle.
+ * boardName: the board's name, compared exactly (AxiGetBoardNames lists them); null or ""
+ *   takes the first installed board.
+ * subsystemType: AXI_SS_...; element: the number of that subsystem on the board, from 0.
+ * inputConfiguration: AXI_INPUT_SINGLE_ENDED or AXI_INPUT_DIFFERENTIAL (analog input only;
+ *   the other types ignore it).
+ * A task already open for the same board, type and element is closed first.
+ * Codes: AXI_E_INVALID_RESULT_POINTER for a null taskHandle; AXI_E_LAST_ERROR when no board
+ * is installed; AXI_E_NO_SINGLE_ENDED or AXI_E_NO_DIFFERENTIAL for an input configuration
+ * the board lacks; AXI_E_NOT_QUADRATURE_DECODER when the element is no decoder;
+ * AXI_E_TASK_CREATE_FAILED; a driver code for an unknown board, type or element. */
 AXI_API int AxiCreateTask(int* taskHandle, const char* boardName, int subsystemType, int element,
                           int inputConfiguration);
+
+/* Ends the task: its subsystem is reset (a run in progress stops) and released, and the
+ * board is closed when no other task uses it. The handle is invalid afterwards.
+ * Codes: AXI_E_INVALID_TASK for a null, unknown or already closed handle. */
 AXI_API int AxiCloseTask(int* taskHandle);
+
+/* Reports, once, the run-time error the driver signalled since the last check
+ * (AXI_E_TRIGGER_ERROR, AXI_E_FIFO_UNDERFLOW, AXI_E_FIFO_OVERFLOW, AXI_E_DEVICE_ERROR, or a
+ * driver code from buffer handling); AXI_OK when none is waiting. A read or write of an
+ * analog task reports and clears the same error. */
 AXI_API int AxiCheckStatus(int* taskHandle);
+
+/* Returns the text of any result code (library, driver or unknown) and writes its length,
+ * without the terminating zero, to *length. Returns null, and writes nothing, when length
+ * is null. The text stays valid at least until this thread calls the function again. */
 AXI_API const char* AxiGetErrorString(int* length, int code);
 
 /* ---- Configuration ---- */
+
+/* Replaces the task's channel list (analog input, analog output) and sets its range.
+ * channels: a text such as "0:3,8" (ranges with ':', items with ','; any prefix before a
+ *   number is skipped, so "AI5" is 5); a channel may appear more than once.
+ * gain: one gain for every channel (a gain the board offers; AXI_CAP_CHANNEL_LIST_GAINS).
+ * rangeMin, rangeMax: the input or output range in volts at gain 1.
+ * Writes the number of entries in the list to *channelCount. A new selection needs new
+ * timing before a clocked run.
+ * Codes: AXI_E_INVALID_RESULT_POINTER (null channelCount or channels); AXI_E_NOT_IMPLEMENTED
+ * for digital, counter and quadrature tasks, which have no channel list; a driver code for
+ * a channel, gain or range the board refuses. */
 AXI_API int AxiSelectChannels(int* channelCount, int* taskHandle, const char* channels, int gain,
                               double rangeMin, double rangeMax);
+
+/* raw non-zero: reads deliver, and writes take, sample codes instead of volts (analog input
+ * and output). */
 AXI_API int AxiSelectRawFormat(int* taskHandle, unsigned char raw);
+
+/* Sets how the task moves data, configures it and writes the clock rate the board actually
+ * runs at (Hz) to *actualRate. Select the channels first.
+ * bufferMode: AXI_BUFFER_MODE_FINITE, _CONTINUOUS or _RESEND (output only).
+ * samplesPerChannel: scans per buffer (finite: the whole run).
+ * rate: scans per second (Hz), above 0; the board picks the nearest rate it can make.
+ * clockMode: AXI_CLOCK_MODE_INTERNAL, _EXTERNAL or _SINGLE_VALUE.
+ * bufferCount: driver buffers kept circulating in continuous mode (at least 2 advised).
+ * syncMode: AXI_SYNC_MODE_NONE, _MASTER or _SLAVE (analog input).
+ * Codes: AXI_E_INVALID_SAMPLE_RATE; AXI_E_INVALID_RESULT_POINTER (null actualRate);
+ * AXI_E_NO_TIMED_IO (digital, counter and quadrature tasks, or a board without clocked
+ * operation); AXI_E_RESEND_BUFFER_INVALID (resend on input); AXI_E_NO_BUFFERING;
+ * AXI_E_NO_CONTINUOUS_MODE; AXI_E_NO_SINGLE_VALUE; AXI_E_INVALID_NUMBER_OF_CHANNELS (more
+ * channels than the board's channel list holds); driver codes. */
 AXI_API int AxiSetTiming(double* actualRate, int* taskHandle, unsigned bufferMode,
                          unsigned samplesPerChannel, double rate, int clockMode, int bufferCount,
                          unsigned syncMode);
+
+/* Applies the settings made so far to the driver (the settings calls that need it do this
+ * themselves). Codes: driver codes. */
 AXI_API int AxiSubsystemConfig(int* taskHandle);
+
+/* Sets the gain of every list entry of one channel and writes the gain the board actually
+ * set back to *gain (left unchanged when the channel is not in the list, which is no
+ * error). Codes: AXI_E_INVALID_RESULT_POINTER (null gain); driver codes. */
 AXI_API int AxiSubsystemSetChannelGain(int* taskHandle, int channel, double* gain);
+
+/* Per-channel scaling and driver options of an analog-input channel.
+ * applyScaling non-zero: the channel's values (volts after the gain) become value x
+ *   multiplier + addend, and the channel measures plain voltage again.
+ * applyDriverOptions non-zero: currentSourceOption and channelOption are sent to the driver
+ *   unchanged (AXI_CURRENT_SOURCE_INTERNAL selects the internal current source).
+ * Codes: AXI_E_INVALID_CHANNEL_NUMBER (channel not in the list); AXI_E_NOT_IMPLEMENTED
+ * (not analog input); driver codes. */
 AXI_API int AxiSubsystemSetChannelOption(int* taskHandle, unsigned channel, double addend,
                                          double multiplier, int currentSourceOption,
                                          int channelOption, unsigned char applyScaling,
                                          unsigned char applyDriverOptions);
 
 /* ---- Triggering ---- */
+
+/* Sets the start trigger and configures the task.
+ * type: AXI_TRIGGER_EXTERNAL, _THRESHOLD or _SOFTWARE.
+ * polarity: AXI_POLARITY_POSITIVE or _NEGATIVE (not examined for software).
+ * level: the threshold in volts (threshold only), on the channel set with
+ *   AxiSetTriggerThresholdChannel; a board that cannot compare levels itself gets the level
+ *   from its analog output with the highest element (8-bit), compared on channel 0.
+ * Codes: AXI_E_INVALID_TRIGGER_SETTING (unknown type or polarity); AXI_E_INVALID_TRIGGER_TYPE
+ * (the board lacks that trigger); AXI_E_CHANNEL_NO_TRIGGER_MODE (the channel cannot compare
+ * levels); AXI_E_CHANNEL_NOT_IN_LIST (the threshold channel, or channel 0 for the output
+ * path, is not selected); AXI_E_NO_THRESHOLD_DAC; AXI_E_INVALID_RANGE, AXI_E_INVALID_GAIN;
+ * driver codes. */
 AXI_API int AxiSetTrigger(int* taskHandle, int type, int polarity, double level);
+
+/* The analog-input channel whose level a threshold start trigger compares (0 until set).
+ * Not checked here: AxiSetTrigger checks it. */
 AXI_API int AxiSetTriggerThresholdChannel(int* taskHandle, int channel);
+
+/* Sets the reference trigger that ends a run postTriggerScans scans after it fires.
+ * type, polarity, level: as AxiSetTrigger; thresholdChannel: the channel compared (threshold
+ * type; must be selected). A software reference trigger needs no capability and takes no
+ * scan count.
+ * Codes: AXI_E_INVALID_TRIGGER_SETTING; AXI_E_INVALID_TRIGGER_TYPE; AXI_E_CHANNEL_NOT_IN_LIST;
+ * AXI_E_NO_POST_TRIGGER_COUNT (a non-zero count on a board without it); driver codes. */
 AXI_API int AxiSetReferenceTrigger(int* taskHandle, int type, int polarity,
                                    unsigned postTriggerScans, double level, int thresholdChannel);
+
+/* Switches triggered scan on or off: on each retrigger the board takes scanCount scans.
+ * enable: 0 switches it off (nothing else is examined); unused: ignored.
+ * scanCount: scans per trigger, at most AXI_CAP_TRIGGERED_SCAN_COUNT_MAX.
+ * retriggerSource: AXI_TRIGGER_SOURCE_SOFTWARE (at retriggerFrequency, Hz),
+ *   AXI_TRIGGER_SOURCE_EXTERNAL_POSITIVE, or another driver trigger code where the board
+ *   takes any source (AXI_CAP_RETRIGGER_SOURCE).
+ * Codes: AXI_E_NO_TRIGGERED_SCAN; AXI_E_TRIGGERED_SCAN_COUNT_TOO_LARGE;
+ * AXI_E_TRIGGERED_SCAN_CONFIG (a source the board cannot retrigger from); driver codes. */
 AXI_API int AxiSetTriggeredScan(int* taskHandle, unsigned char enable, unsigned unused,
                                 unsigned scanCount, int retriggerSource, double retriggerFrequency);
+
+/* Sets (when the matching set flag is non-zero) and then reads back the driver's trigger
+ * code (AXI_TRIGGER_SOURCE_...) and its second trigger setting (the driver's own code);
+ * 0 is read back where the driver has none. Both pointers are written and must not be null.
+ * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiTriggerSettings(int* taskHandle, unsigned* triggerCode, unsigned* secondSetting,
                                unsigned char setTrigger, unsigned char setSecondSetting);
-AXI_API int AxiTriggerProperties(int* taskHandle, unsigned char* cap21, unsigned char* cap9,
-                                 unsigned char* cap19, unsigned char* cap17, unsigned char* cap18,
-                                 unsigned char* cap16, unsigned char* cap120,
-                                 unsigned char* cap119);
+
+/* Writes 1 or 0 to each flag: whether the board offers the capability named (in this order
+ * AXI_CAP_TRIGGER_FLAG_21, _TRIGGER_EXTERNAL_NEGATIVE, _TRIGGER_THRESHOLD_NEGATIVE,
+ * _TRIGGER_EXTERNAL_POSITIVE, _TRIGGER_THRESHOLD_POSITIVE, _TRIGGER_SOFTWARE,
+ * _TRIGGER_FLAG_120, _TRIGGER_FLAG_119).
+ * Codes: AXI_E_INVALID_RESULT_POINTER (any pointer null); driver codes. */
+AXI_API int AxiTriggerProperties(int* taskHandle, unsigned char* triggerFlag21,
+                                 unsigned char* externalNegative, unsigned char* thresholdNegative,
+                                 unsigned char* externalPositive, unsigned char* thresholdPositive,
+                                 unsigned char* software, unsigned char* triggerFlag120,
+                                 unsigned char* triggerFlag119);
 
 /* ---- Clock and properties ---- */
+
+/* Sets, for each set flag that is non-zero, the clock frequency (Hz), the external clock
+ * divider, or the clock source (internalClock non-zero: internal, else external), configures
+ * when anything was set, then reads all three back (frequency 0.0, divider 1 and external
+ * where the driver has no value). All three pointers are written and must not be null.
+ * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiClockSettings(int* taskHandle, double* frequency, unsigned* divider,
                              unsigned char* internalClock, unsigned char setFrequency,
                              unsigned char setDivider, unsigned char setSource);
-AXI_API int AxiClockProperties(int* taskHandle, double* cap61, double* cap62, double* cap65,
-                               double* cap66, double* cap67, unsigned char* cap24,
-                               unsigned char* cap25, unsigned char* cap99);
+
+/* Writes the clock's limits: highest and lowest frequency (Hz), largest and smallest external
+ * divider, base clock frequency (Hz), then the flags AXI_CAP_CLOCK_FLAG_24, _25 and _99
+ * (1 or 0).
+ * Codes: AXI_E_INVALID_RESULT_POINTER (any pointer null); driver codes. */
+AXI_API int AxiClockProperties(int* taskHandle, double* frequencyMax, double* frequencyMin,
+                               double* dividerMax, double* dividerMin, double* baseFrequency,
+                               unsigned char* clockFlag24, unsigned char* clockFlag25,
+                               unsigned char* clockFlag99);
+
+/* Writes the largest channel list the board takes and the number of entries selected.
+ * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiChannelListProperties(int* taskHandle, int* maxChannelListSize, int* channelCount);
+
+/* Enumerates the values of one capability (AXI_CAP_..., for example
+ * AXI_CAP_THRESHOLD_CHANNELS). Writes the number of values to *count and, for index 1..count,
+ * that value's two numbers to *first and *second (0.0 for index AXI_INDEX_COUNT_ONLY or an
+ * index past the count). A capability without values gives a count of 0.
+ * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiSubsystemProperties(int* taskHandle, int capability, int* count, int index,
                                    double* first, double* second);
 
-/* ---- Reads ---- */
+/* ---- Reads ----
+ * Analog input: volts (or codes with AxiSelectRawFormat, or engineering units for sensor
+ * channels). Without timing (single-value mode) each read asks the board for one value per
+ * channel and sample at once. With timing the first read starts the run when it is not
+ * running; reads then wait up to timeout seconds (whole seconds) for the values; a finite
+ * run's read also waits for the run to end unless noWait is set.
+ * Digital input: AxiReadDblDataPt gives the port's value (one bit per line). Counter: the
+ * count, or the result of the measurement mode set (see the counter modes). Quadrature
+ * decoder: the signed position. Other reads need one channel in the list.
+ * Common codes: AXI_E_INVALID_TIMEOUT; AXI_E_INVALID_RESULT_POINTER; AXI_E_INVALID_READ_BUFFER;
+ * AXI_E_INVALID_NUMBER_OF_CHANNELS (a channel count other than the list's, or a point or 1D
+ * read of a list that is not one channel); AXI_E_INVALID_NUMBER_OF_POINTS (0 samples);
+ * AXI_E_TIMEOUT; AXI_E_DATA_QUEUE_OVERFLOW (continuous data not read in time; the run is
+ * stopped); AXI_E_ABORTED (AxiSubsystemStop with abort during the read); a pending run-time
+ * error (as AxiCheckStatus); AXI_E_SAMPLES_WIDER_THAN_16_BITS (U16 reads);
+ * AXI_E_NO_SINGLE_VALUE; AXI_E_NO_CONTINUOUS_BUFFERING; AXI_E_SYNC_GROUP_NOT_DEFINED (a slave
+ * without master); AXI_E_NOT_IMPLEMENTED (a task kind that cannot read); driver codes. */
+
+/* One value into *value. */
 AXI_API int AxiReadDblDataPt(double* value, int* taskHandle, double timeout);
 AXI_API int AxiReadU32DataPt(unsigned* value, int* taskHandle, double timeout);
 AXI_API int AxiReadU16DataPt(unsigned short* value, int* taskHandle, double timeout);
+
+/* Up to *count values of the one selected channel into data; *count receives the number
+ * read. noWait: AXI_READ_WAIT or AXI_READ_NO_WAIT (take only what has arrived). */
 AXI_API int AxiReadDblData1D(int* count, double* data, int* taskHandle, double timeout,
                              unsigned char noWait);
 AXI_API int AxiReadU32Data1D(int* count, unsigned* data, int* taskHandle, double timeout,
                              unsigned char noWait);
 AXI_API int AxiReadU16Data1D(int* count, unsigned short* data, int* taskHandle, double timeout,
                              unsigned char noWait);
+
+/* *samplesPerChannel samples of each of *channelCount channels (the number selected) into
+ * data, channel-major; *arraySize is the number of elements data holds, at least their
+ * product (else AXI_E_READ_BUFFER_TOO_SMALL). Writes the channels and the samples per
+ * channel delivered back (fewer samples with noWait or when a continuous run ended; both 0
+ * when a finite run has already been read). */
 AXI_API int AxiReadDblData2D(unsigned* arraySize, double* data, int* taskHandle,
                              unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                              unsigned char noWait);
@@ -469,16 +628,38 @@ AXI_API int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* tas
                              unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                              unsigned char noWait);
 
-/* ---- Writes ---- */
+/* ---- Writes ----
+ * Analog output: volts (or codes with AxiSelectRawFormat), converted over the selected range
+ * and gain. Without timing each value goes to its channel at once. With timing a write
+ * hands one buffer to the driver and writes the number of buffers queued and not yet played
+ * to *queuedBuffers. Digital output: AxiWriteU32DataPt or AxiWriteDblDataPt sets the port
+ * (one bit per line). The time-out is checked but not used.
+ * Common codes: AXI_E_INVALID_TIMEOUT; AXI_E_INVALID_WRITE_BUFFER (null data, or a total
+ * count that is no multiple of the channel count); AXI_E_INVALID_RESULT_POINTER (null
+ * queuedBuffers); AXI_E_INVALID_NUMBER_OF_CHANNELS (channel count other than the list's, or a
+ * point or 1D write to a list that is not one channel); a pending run-time error (as
+ * AxiCheckStatus); AXI_E_NO_SINGLE_VALUE; AXI_E_NO_CONTINUOUS_BUFFERING; AXI_E_INVALID_GAIN,
+ * AXI_E_INVALID_RANGE, AXI_E_INVALID_ENCODING, AXI_E_INVALID_RESOLUTION (conversion);
+ * AXI_E_NOT_IMPLEMENTED (a task kind that cannot write); driver codes. */
+
+/* One value, from *value. */
 AXI_API int AxiWriteDblDataPt(int* taskHandle, double timeout, const double* value);
 AXI_API int AxiWriteU32DataPt(int* taskHandle, double timeout, const unsigned* value);
 AXI_API int AxiWriteU16DataPt(int* taskHandle, double timeout, const unsigned short* value);
+
+/* count values for the one selected channel. In resend buffer mode the first write starts
+ * the output when it is idle. */
 AXI_API int AxiWriteDblData1D(unsigned count, int* taskHandle, double timeout, const double* data,
                               int* queuedBuffers);
 AXI_API int AxiWriteU32Data1D(unsigned count, int* taskHandle, double timeout, const unsigned* data,
                               int* queuedBuffers);
 AXI_API int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout,
                               const unsigned short* data, int* queuedBuffers);
+
+/* totalCount values, channel-major, for channelCount channels (the number selected);
+ * totalCount or channelCount 0 writes nothing and succeeds. start non-zero starts the output
+ * when it is idle; in finite buffer mode the call then returns once the buffer has been
+ * played (or after about 10 s) and its buffers are freed. */
 AXI_API int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout,
                               const double* data, unsigned channelCount, unsigned char start,
                               int* queuedBuffers);
@@ -490,52 +671,162 @@ AXI_API int AxiWriteU16Data2D(unsigned totalCount, int* taskHandle, double timeo
                               unsigned char start, int* queuedBuffers);
 
 /* ---- Run control ---- */
+
+/* Starts the task's run when the driver is idle (nothing happens when it already runs, or
+ * for an output in single-value mode). A task of an AxiSimultaneousStart list only reports
+ * that it is ready; the last one to do so starts them all.
+ * Codes: AXI_E_NO_TIMED_IO; AXI_E_SIMULTANEOUS_START_COUNT; AXI_E_SYNC_GROUP_NOT_DEFINED;
+ * driver codes. */
 AXI_API int AxiSubsystemStart(int* taskHandle);
+
+/* Stops a running task and waits until it is idle. orderly: AXI_STOP_ORDERLY lets the buffer
+ * in progress finish; AXI_STOP_ABORT stops at once and ends a read in progress with
+ * AXI_E_ABORTED. Stopping an idle task is no error. Codes: driver codes. */
 AXI_API int AxiSubsystemStop(int* taskHandle, unsigned char orderly);
+
+/* Waits until the task's run has ended. timeout: seconds, whole seconds counted; 0 or less
+ * waits without limit, one between 0 and 1 gives up at the first look.
+ * Codes: AXI_E_TIMEOUT; driver codes. */
 AXI_API int AxiSubsystemWaitUntilDone(int* taskHandle, double timeout);
+
+/* Prepares count tasks to start together: each task's AxiSubsystemStart then only marks it
+ * ready, and the driver starts all of them at once when the last is started. Call again to
+ * start the same tasks together again.
+ * Codes: AXI_E_TASK_LIST_INVALID (no handles); AXI_E_INVALID_TASK (a handle unknown);
+ * AXI_E_NO_SIMULTANEOUS_START (a task whose subsystem cannot); AXI_E_SUBSYSTEM_NOT_OPEN. */
 AXI_API int AxiSimultaneousStart(const int* taskHandles, unsigned count);
 
-/* ---- Counter/timer and quadrature decoder ---- */
+/* ---- Counter/timer and quadrature decoder ----
+ * Each mode call configures the counter; the count modes also start it. AxiReadDblDataPt
+ * reads the result. A task of another kind answers AXI_E_NOT_IMPLEMENTED. */
+
+/* Continuous edge-to-edge measurement between startEdge and endEdge (AXI_EDGE_...); reads
+ * give the counter's value. Codes: driver codes. */
 AXI_API int AxiSubsystemSetCtrContMeasureMode(int* taskHandle, unsigned startEdge,
                                               unsigned endEdge);
+
+/* Counts events on the counter's external clock input, starting now; reads give the count
+ * (0 .. 4294967295). gateSelector: AXI_GATE_LOW_LEVEL, _HIGH_LEVEL or _NONE.
+ * Codes: driver codes. */
 AXI_API int AxiSubsystemSetCtrCountMode(int* taskHandle, int gateSelector);
+
+/* Frequency measurement between two rising edges; reads give the frequency in kHz.
+ * gateFlag: AXI_MEASURE_GATE_EDGES or AXI_MEASURE_CLOCK_EDGES.
+ * Codes: AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_CLOCK_RISING_EDGE; driver codes. */
 AXI_API int AxiSubsystemSetCtrFreqMode(int* taskHandle, int gateFlag);
+
+/* One pulse of pulseWidth milliseconds when the gate fires; writes the width the counter
+ * actually makes (ms) to *result. gateSelector: AXI_GATE_HIGH_EDGE, _LOW_EDGE or _NONE.
+ * pulseType: the driver's pulse type (AXI_PULSE_TYPE_DEFAULT).
+ * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes (a width the clock cannot make). */
 AXI_API int AxiSubsystemSetCtrOneShotMode(double* result, int* taskHandle, double pulseWidth,
                                           int gateSelector, unsigned pulseType);
+
+/* As AxiSubsystemSetCtrOneShotMode, a pulse on every gate edge (AXI_GATE_NONE leaves the gate
+ * setting as it was). */
 AXI_API int AxiSubsystemSetCtrOneShotRepeatMode(double* result, int* taskHandle, double pulseWidth,
                                                 int gateSelector, unsigned pulseType);
+
+/* Period measurement as AxiSubsystemSetCtrFreqMode; reads give the period in milliseconds. */
 AXI_API int AxiSubsystemSetCtrPeriodMode(int* taskHandle, int gateFlag);
+
+/* Generates a pulse train of frequency Hz with pulses of pulseWidth percent of the period
+ * (above 0, up to 100); writes the frequency the counter actually makes (Hz) to *result.
+ * gateSelector: as AxiSubsystemSetCtrCountMode.
+ * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes (a frequency or width out of range). */
 AXI_API int AxiSubsystemSetCtrRateMode(double* result, int* taskHandle, double frequency,
                                        double pulseWidth, int gateSelector);
+
+/* Measures the time from startEdge to endEdge (AXI_EDGE_...) on the internal clock; reads
+ * wait (whole seconds of their time-out; 0: no wait) until the count has settled and give
+ * the time in milliseconds.
+ * Codes: AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_GATE_FALLING_EDGE, AXI_E_NO_CLOCK_RISING_EDGE,
+ * AXI_E_NO_CLOCK_FALLING_EDGE (an edge the counter cannot measure; see
+ * AXI_CAP_MEASURE_EDGES); AXI_E_TIMEOUT from the read; driver codes. */
 AXI_API int AxiSubsystemSetCtrMeasureMode(int* taskHandle, unsigned startEdge, unsigned endEdge);
+
+/* Counts up and down, starting now; reads give the signed count. Codes: driver codes. */
 AXI_API int AxiSubsystemSetCtrUpDownMode(int* taskHandle);
+
+/* Sets up the quadrature decoder and starts it; reads give the signed position.
+ * firstSetting: the prescale (AXI_QUAD_PRESCALE_NONE); secondSetting: the driver's scale
+ * mode (AXI_QUAD_SCALE_MODE_DEFAULT); decoderFlag: AXI_QUAD_INDEX_OFF or _ON.
+ * Codes: driver codes. */
 AXI_API int AxiSubsystemSetQuadEncoder(int* taskHandle, unsigned firstSetting,
                                        unsigned secondSetting, unsigned char decoderFlag);
 
-/* ---- Sensor channel settings (analog input) ---- */
+/* ---- Sensor channel settings (analog input) ----
+ * Each prepares one selected channel for a measurement, configures the task and makes the
+ * channel's reads deliver that quantity. A device that lacks the measurement answers with
+ * its AXI_E_NO_... code (checked before the channel); a channel that is not selected gives
+ * AXI_E_CHANNEL_NOT_IN_LIST; another task kind AXI_E_NOT_IMPLEMENTED; the driver's codes
+ * pass through. Excitation source, excitation voltage and filter type apply to the whole
+ * subsystem: the last call wins. filterType: AXI_FILTER_NONE (any device) or a driver
+ * filter code (AXI_E_NO_DATA_FILTER without AXI_CAP_DATA_FILTERS). */
+
+/* Strain gauge. bridgeConfig: AXI_BRIDGE_... (else AXI_E_INVALID_BRIDGE_TYPE);
+ * excitationSource: AXI_EXCITATION_INTERNAL or _EXTERNAL (AXI_E_NO_INTERNAL_EXCITATION,
+ * AXI_E_NO_EXTERNAL_EXCITATION); excitationVoltage: volts within the device's limits
+ * (AXI_E_EXCITATION_TOO_LOW, AXI_E_EXCITATION_TOO_HIGH); param1..param6: the gauge's
+ * parameters, passed to the driver's strain conversion. Also AXI_E_NO_STRAIN. */
 AXI_API int AxiStrainChannelSettings(int* taskHandle, int channel, int bridgeConfig,
                                      int excitationSource, double excitationVoltage, double param1,
                                      double param2, double param3, double param4, double param5,
                                      double param6);
+
+/* Bridge sensor (load cell and the like): excitation as AxiStrainChannelSettings;
+ * param1..param6: the sensor's parameters, passed to the driver's bridge conversion. */
 AXI_API int AxiBridgeSensorChannelSettings(int* taskHandle, int channel, int excitationSource,
                                            double excitationVoltage, double param1, double param2,
                                            double param3, double param4, double param5,
                                            double param6);
+
+/* Switches the shunt resistor of a strain channel on (enable non-zero) or off. */
 AXI_API int AxiSetShuntResistor(int* taskHandle, int channel, unsigned char enable);
+
+/* Thermocouple: thermocoupleType: the driver's type code (AXI_THERMOCOUPLE_TYPE_DEFAULT);
+ * unusedFlag: ignored. Also AXI_E_NO_THERMOCOUPLE, AXI_E_NO_FLOAT_DATA,
+ * AXI_E_NO_TEMPERATURE_STREAM. Reads give degrees. */
 AXI_API int AxiThermocoupleChannelSettings(int* taskHandle, int channel, int thermocoupleType,
                                            unsigned char unusedFlag, int filterType);
+
+/* RTD: rtdType: a driver RTD code; AXI_RTD_TYPE_CUSTOM_PARAMETER sends d4,
+ * AXI_RTD_TYPE_CUSTOM_COEFFICIENTS sends d4 and the coefficients A, B, C (d1..d3);
+ * resistiveConfig: the driver's wiring code. Also AXI_E_NO_RTD, AXI_E_NO_FLOAT_DATA. */
 AXI_API int AxiRtdChannelSettings(int* taskHandle, int channel, int rtdType, int resistiveConfig,
                                   double d1, double d2, double d3, double d4, int filterType);
+
+/* Thermistor with coefficients A, B, C (t1..t3); resistiveConfig: the driver's wiring code.
+ * Also AXI_E_NO_THERMISTOR, AXI_E_NO_FLOAT_DATA. */
 AXI_API int AxiThermistorChannelSettings(int* taskHandle, int channel, double t1, double t2,
                                          double t3, int resistiveConfig, int filterType);
+
+/* Resistance, measured with the internal current source at excitationCurrent (passed to the
+ * driver unchanged). Also AXI_E_NO_RESISTANCE, AXI_E_NO_FLOAT_DATA,
+ * AXI_E_NO_INTERNAL_CURRENT_SOURCE. */
 AXI_API int AxiResistanceChannelSettings(int* taskHandle, int channel, double excitationCurrent,
                                          int resistiveConfig);
+
+/* Current; unused: ignored. Also AXI_E_NO_CURRENT, AXI_E_NO_FLOAT_DATA. */
 AXI_API int AxiCurrentChannelSettings(int* taskHandle, int channel, double unused);
+
+/* Bridge measurement with the driver's bridge configuration code; unused: ignored. Also
+ * AXI_E_NO_BRIDGE, AXI_E_NO_FLOAT_DATA. */
 AXI_API int AxiBridgeConfigChannelSettings(int* taskHandle, int channel, int bridgeConfig,
                                            double unused);
+
+/* Switches the termination resistor of a channel on (enable non-zero) or off; the channel
+ * need not be selected. */
 AXI_API int AxiSetTerminationResistor(int* taskHandle, int channel, unsigned char enable);
 
-/* ---- TEDS ---- */
+/* ---- TEDS ----
+ * Fill basicInfo and the strain or bridge-sensor record from a sensor's data sheet. useTask
+ * non-zero: the driver reads the TEDS of channel of the task's analog input (the channel
+ * need not be selected; another task kind gives AXI_E_NOT_IMPLEMENTED). useTask 0: no task
+ * is used (taskHandle may be null) and the driver decodes source, an opaque value it
+ * defines (the simulated driver takes a TEDS serial number). The records are left unchanged
+ * on failure. Codes: AXI_E_INVALID_TASK (useTask set); AXI_E_INVALID_RESULT_POINTER (null
+ * record); driver codes. */
 AXI_API int AxiGetTedsStrainInfo(int* taskHandle, TedsBasicInfo* basicInfo,
                                  TedsStrainInfo* strainInfo, uint64_t source, int channel,
                                  unsigned char useTask);
@@ -544,9 +835,22 @@ AXI_API int AxiGetTedsBridgeSensorInfo(int* taskHandle, TedsBasicInfo* basicInfo
                                        int channel, unsigned char useTask);
 
 /* ---- Board queries ---- */
+
+/* Fills four AXI_TEXT_SIZE buffers with the task's board texts: a second board text, the
+ * board's name, its model and its description.
+ * Codes: AXI_E_INVALID_RESULT_POINTER (a null buffer); AXI_E_BOARD_NOT_OPEN; driver codes. */
 AXI_API int AxiBoardProperties(int* taskHandle, char* secondBoardText, char* boardName,
                                char* boardModel, char* boardText);
+
+/* Writes the serial number of the task's board. Codes: AXI_E_INVALID_RESULT_POINTER;
+ * driver codes. */
 AXI_API int AxiBoardSerialNumber(int* taskHandle, int* serialNumber);
+
+/* Writes the number of installed boards to *boardCount and, for index 1..count, that
+ * board's name to boardName (AXI_TEXT_SIZE characters; may be null for index
+ * AXI_INDEX_COUNT_ONLY). Needs no task.
+ * Codes: AXI_E_INVALID_RESULT_POINTER; AXI_E_LAST_ERROR (index past the count, nothing
+ * written); AXI_E_STRING_ERROR (a name too long); driver codes. */
 AXI_API int AxiGetBoardNames(int* boardCount, int index, char* boardName);
 
 #ifdef __cplusplus
