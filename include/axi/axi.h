@@ -304,6 +304,10 @@ enum AxiStopKind { AXI_STOP_ABORT = 0, AXI_STOP_ORDERLY = 1 };
  * or take only what has already arrived. */
 enum AxiReadWait { AXI_READ_WAIT = 0, AXI_READ_NO_WAIT = 1 };
 
+/* The start flag of the 2D writes: only queue the buffer, or also start the output when it
+ * is idle. */
+enum AxiWriteStart { AXI_WRITE_QUEUE = 0, AXI_WRITE_START = 1 };
+
 /* Index of AxiSubsystemProperties and AxiGetBoardNames: 0 asks for the count only,
  * 1..count for one item. */
 enum { AXI_INDEX_COUNT_ONLY = 0 };
@@ -657,9 +661,10 @@ AXI_API int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout,
                               const unsigned short* data, int* queuedBuffers);
 
 /* totalCount values, channel-major, for channelCount channels (the number selected);
- * totalCount or channelCount 0 writes nothing and succeeds. start non-zero starts the output
- * when it is idle; in finite buffer mode the call then returns once the buffer has been
- * played (or after about 10 s) and its buffers are freed. */
+ * totalCount or channelCount 0 writes nothing and succeeds. start: AXI_WRITE_START (exactly
+ * 1) starts the output when it is idle, AXI_WRITE_QUEUE only queues it; in finite buffer
+ * mode a started write returns once the buffer has been played (or after about 10 s) and its
+ * buffers are freed. */
 AXI_API int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout,
                               const double* data, unsigned channelCount, unsigned char start,
                               int* queuedBuffers);

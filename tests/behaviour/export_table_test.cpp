@@ -66,10 +66,12 @@ std::string LibraryPath() {
   std::string path;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* found) {
+        // Loaded by its SONAME, libaxi.so.MAJOR.
         const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        const std::string suffix = "/libaxi.so";
-        if (name.size() >= suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        const std::string base = name.substr(name.find_last_of('/') + 1);
+        const std::string stem = "libaxi.so";
+        if (base.compare(0, stem.size(), stem) == 0 &&
+            (base.size() == stem.size() || base[stem.size()] == '.')) {
           *static_cast<std::string*>(found) = name;
           return 1;
         }

@@ -38,6 +38,7 @@ int main(void) {
                       AXI_CURRENT_SOURCE_INTERNAL,
                       AXI_STOP_ORDERLY,
                       AXI_READ_NO_WAIT,
+                      AXI_WRITE_START,
                       AXI_INDEX_COUNT_ONLY,
                       AXI_CAP_RESISTANCE,
                       AXI_TEXT_SIZE};
