@@ -2,7 +2,7 @@
 # Installs, with apt-get, whatever the builds need and this machine lacks.
 # Usage: scripts/install-deps.sh [native|all]   (all adds the Windows cross build and Wine)
 set -eu
-want=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest nlohmann-json3-dev libcli11-dev libbenchmark-dev)
+want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohmann-json3-dev libcli11-dev libbenchmark-dev)
 if [ "${1:-all}" = all ]; then
   want+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 binutils-mingw-w64-x86-64)
 fi
