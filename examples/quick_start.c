@@ -26,7 +26,8 @@ int main(void) {
    * values: one sample per channel, channel-major. */
   if (Check(AxiSelectChannels(&channels, &task, "0:3", 1, -10.0, 10.0), "AxiSelectChannels") ==
           AXI_OK &&
-      Check(AxiReadDblData2D(&size, volts, &task, &samplesPerChannel, &channelCount, 1.0, 0),
+      Check(AxiReadDblData2D(&size, volts, &task, &samplesPerChannel, &channelCount, 1.0,
+                             AXI_READ_WAIT),
             "AxiReadDblData2D") == AXI_OK) {
     unsigned c;
     for (c = 0; c < channelCount; ++c) printf("channel %u: %.6f V\n", c, volts[c]);
