@@ -230,5 +230,28 @@ TEST_F(SensorReadsTest, AChannelSetBackToVoltageMeasuresVoltsAgain) {
   for (unsigned k = 0; k < scans; ++k) ASSERT_EQ(data[k], 1.75) << "scan " << k;
 }
 
+// A gauge factor of 0 makes the driver's strain conversion fail: the read that meets it
+// reports the driver's code, in single values at once, in a buffered run as the run's error.
+TEST_F(SensorReadsTest, AFailedStrainConversionIsReportedByTheRead) {
+  const int task = Open("GAUGE", "1");
+  int handle = task;
+  ASSERT_EQ(AxiStrainChannelSettings(&handle, 1, 0, 0, kExcitation, 350.0, 0.3, 0, 0, 0.0, 0),
+            AXI_OK);
+  double value = 0.0;
+  EXPECT_EQ(AxiReadDblDataPt(&value, &handle, 1.0), VXE_INVALID_ARGUMENT);
+
+  double rate = 0.0;
+  ASSERT_EQ(AxiSetTiming(&rate, &handle, 1, 10, kRate, 0, 4, 0), AXI_OK);
+  double data[10];
+  unsigned size = 10;
+  unsigned samples = 10;
+  unsigned n = 1;
+  ASSERT_EQ(AxiReadDblData2D(&size, data, &handle, &samples, &n, 5.0, 1), AXI_OK);
+  ASSERT_EQ(vxSimAdvance(10 / kRate), 0);
+  samples = 10;
+  n = 1;
+  EXPECT_EQ(AxiReadDblData2D(&size, data, &handle, &samples, &n, 5.0, 0), VXE_INVALID_ARGUMENT);
+}
+
 }  // namespace
 }  // namespace axi::testing_support
