@@ -15,18 +15,18 @@ namespace axi {
 namespace {
 
 // Capabilities of the sensor settings.
-constexpr int kCapInternalCurrentSource = 106;
-constexpr int kCapRtd = 122;
-constexpr int kCapDataFilter = 125;
-constexpr int kCapStrain = 134;
-constexpr int kCapInternalExcitation = 135;
-constexpr int kCapExternalExcitation = 136;
-constexpr int kCapLowestExcitation = 137;
-constexpr int kCapHighestExcitation = 138;
-constexpr int kCapThermistor = 144;
-constexpr int kCapCurrent = 145;
-constexpr int kCapBridge = 146;
-constexpr int kCapResistance = 147;
+constexpr int kCapInternalCurrentSource = AXI_CAP_INTERNAL_CURRENT_SOURCE;
+constexpr int kCapRtd = AXI_CAP_RTD;
+constexpr int kCapDataFilter = AXI_CAP_DATA_FILTERS;
+constexpr int kCapStrain = AXI_CAP_STRAIN;
+constexpr int kCapInternalExcitation = AXI_CAP_INTERNAL_EXCITATION;
+constexpr int kCapExternalExcitation = AXI_CAP_EXTERNAL_EXCITATION;
+constexpr int kCapLowestExcitation = AXI_CAP_EXCITATION_VOLTAGE_MIN;
+constexpr int kCapHighestExcitation = AXI_CAP_EXCITATION_VOLTAGE_MAX;
+constexpr int kCapThermistor = AXI_CAP_THERMISTOR;
+constexpr int kCapCurrent = AXI_CAP_CURRENT;
+constexpr int kCapBridge = AXI_CAP_BRIDGE;
+constexpr int kCapResistance = AXI_CAP_RESISTANCE;
 
 // The driver's measurement types.
 constexpr int kTypeVoltage = 0;
@@ -38,12 +38,12 @@ constexpr int kTypeBridge = 12;
 constexpr int kTypeThermistor = 13;
 constexpr int kTypeResistance = 14;
 
-constexpr int kExcitationInternal = 0;
-constexpr int kExcitationExternal = 1;
-constexpr unsigned kLargestBridgeConfig = 6;
-constexpr int kFilterNone = 1700;       // accepted without data-filter support
-constexpr int kRtdCustom = 1609;        // sends its custom parameter
-constexpr int kRtdCoefficients = 1614;  // sends the custom parameter and coefficients A, B, C
+constexpr int kExcitationInternal = AXI_EXCITATION_INTERNAL;
+constexpr int kExcitationExternal = AXI_EXCITATION_EXTERNAL;
+constexpr unsigned kLargestBridgeConfig = AXI_BRIDGE_FULL_III;
+constexpr int kFilterNone = AXI_FILTER_NONE;  // accepted without data-filter support
+constexpr int kRtdCustom = AXI_RTD_TYPE_CUSTOM_PARAMETER;
+constexpr int kRtdCoefficients = AXI_RTD_TYPE_CUSTOM_COEFFICIENTS;
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void AxAinSubsystem::SetChannelOption(unsigned channel, double addend, double mu
     ChannelEntry& entry = m_ChannelList.At(position);
     entry.Addend = addend;
     entry.Multiplier = multiplier;
-    entry.Kind = Capability(VX_CAP_FLOAT_DATA) != 0 ? kKindFloatVoltage : kKindVoltage;
+    entry.Kind = Capability(AXI_CAP_FLOAT_DATA) != 0 ? kKindFloatVoltage : kKindVoltage;
   }
   if (applyDriverOptions) {
     ThrowOnVxError(vxDaSetChannelCurrentSource(m_Handle, ch, currentSourceOption));
@@ -235,7 +235,7 @@ void AxAinSubsystem::ThermocoupleSettings(int channel, int thermocoupleType, uns
                                           int filterType) {
   Trace("Entering AxAinSubsystem::ThermocoupleSettings()");
   if (m_ThermocoupleSupport == 0) throw AxException(AXI_E_NO_THERMOCOUPLE);
-  if (Capability(VX_CAP_FLOAT_DATA) == 0) throw AxException(AXI_E_NO_FLOAT_DATA);
+  if (Capability(AXI_CAP_FLOAT_DATA) == 0) throw AxException(AXI_E_NO_FLOAT_DATA);
   if (m_TemperatureStreamSupport == 0) throw AxException(AXI_E_NO_TEMPERATURE_STREAM);
   SendDataFilter(filterType);
   const int position = FindChannelEntry(channel, AXI_E_CHANNEL_NOT_IN_LIST);
@@ -247,7 +247,7 @@ void AxAinSubsystem::ThermocoupleSettings(int channel, int thermocoupleType, uns
 void AxAinSubsystem::RtdSettings(int channel, int rtdType, int resistiveConfig, double d1,
                                  double d2, double d3, double d4, int filterType) {
   Trace("Entering AxAinSubsystem::RtdSettings()");
-  RequireCapabilities({{kCapRtd, AXI_E_NO_RTD}, {VX_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
+  RequireCapabilities({{kCapRtd, AXI_E_NO_RTD}, {AXI_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
   SendDataFilter(filterType);
   const int position = FindChannelEntry(channel, AXI_E_CHANNEL_NOT_IN_LIST);
   SendMeasurementType(channel, kTypeRtd);
@@ -268,7 +268,7 @@ void AxAinSubsystem::ThermistorSettings(int channel, double t1, double t2, doubl
                                         int resistiveConfig, int filterType) {
   Trace("Entering AxAinSubsystem::ThermistorSettings()");
   RequireCapabilities(
-      {{kCapThermistor, AXI_E_NO_THERMISTOR}, {VX_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
+      {{kCapThermistor, AXI_E_NO_THERMISTOR}, {AXI_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
   SendDataFilter(filterType);
   const int position = FindChannelEntry(channel, AXI_E_CHANNEL_NOT_IN_LIST);
   SendMeasurementType(channel, kTypeThermistor);
@@ -283,11 +283,11 @@ void AxAinSubsystem::ResistanceSettings(int channel, double excitationCurrent,
                                         int resistiveConfig) {
   Trace("Entering AxAinSubsystem::ResistanceSettings()");
   RequireCapabilities({{kCapResistance, AXI_E_NO_RESISTANCE},
-                       {VX_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA},
+                       {AXI_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA},
                        {kCapInternalCurrentSource, AXI_E_NO_INTERNAL_CURRENT_SOURCE}});
   const int position = FindChannelEntry(channel, AXI_E_CHANNEL_NOT_IN_LIST);
   SendMeasurementType(channel, kTypeResistance);
-  ThrowOnVxError(vxDaSetChannelCurrentSource(m_Handle, channel, 0));
+  ThrowOnVxError(vxDaSetChannelCurrentSource(m_Handle, channel, AXI_CURRENT_SOURCE_INTERNAL));
   ThrowOnVxError(vxDaSetChannelExcitationCurrent(m_Handle, channel, excitationCurrent));
   ThrowOnVxError(vxDaSetResistiveSensorConfig(m_Handle, channel, resistiveConfig));
   ConfigureAndRecord(position, kKindResistance, KeepParameters);
@@ -295,7 +295,7 @@ void AxAinSubsystem::ResistanceSettings(int channel, double excitationCurrent,
 
 void AxAinSubsystem::CurrentSettings(int channel, double) {
   Trace("Entering AxAinSubsystem::CurrentSettings()");
-  RequireCapabilities({{kCapCurrent, AXI_E_NO_CURRENT}, {VX_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
+  RequireCapabilities({{kCapCurrent, AXI_E_NO_CURRENT}, {AXI_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
   const int position = FindChannelEntry(channel, AXI_E_CHANNEL_NOT_IN_LIST);
   SendMeasurementType(channel, kTypeCurrent);
   ConfigureAndRecord(position, kKindCurrent, KeepParameters);
@@ -303,7 +303,7 @@ void AxAinSubsystem::CurrentSettings(int channel, double) {
 
 void AxAinSubsystem::BridgeConfigSettings(int channel, int bridgeConfig, double) {
   Trace("Entering AxAinSubsystem::BridgeConfigSettings()");
-  RequireCapabilities({{kCapBridge, AXI_E_NO_BRIDGE}, {VX_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
+  RequireCapabilities({{kCapBridge, AXI_E_NO_BRIDGE}, {AXI_CAP_FLOAT_DATA, AXI_E_NO_FLOAT_DATA}});
   const int position = FindChannelEntry(channel, AXI_E_CHANNEL_NOT_IN_LIST);
   SendMeasurementType(channel, kTypeBridge);
   // Set up through this call the board computes the bridge itself and delivers floats.
