@@ -48,6 +48,16 @@ const char* const kDefaultDescription = R"json({
                    "version": 2, "serial": 40001 },
             "1": { "kind": "bridge", "manufacturer": 17, "model": 4100, "versionLetter": "A",
                    "version": 1, "serial": 40002 }
+          },
+          "sensors": {
+            "0": { "kind": "strain", "bridge": 0, "gaugeFactor": 2.0, "poisson": 0.3,
+                   "strain": { "shape": "sine", "amplitude": 0.0005, "frequency": 1.0 } },
+            "1": { "kind": "bridge", "ratedOutput": 2.0, "fullScale": 100.0,
+                   "load": { "shape": "sine", "offset": 50.0, "amplitude": 25.0,
+                             "frequency": 0.5 } },
+            "2": { "kind": "temperature", "value": 23.5 },
+            "3": { "kind": "resistance", "value": 110.0 },
+            "4": { "kind": "current", "value": 0.012 }
           } }
       ]
     }

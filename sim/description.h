@@ -53,6 +53,22 @@ struct TedsDesc {
   std::array<unsigned char, kTedsRecordMax> bytes{};
 };
 
+// A sensor wired to an analog-input channel. A strain gauge or bridge sensor puts its
+// bridge output on the channel (volts, from the excitation voltage the host set) in every
+// measurement type; a temperature, resistance or current sensor gives its value as the
+// channel's value while the channel measures that quantity.
+enum class SensorKind { kStrain, kBridge, kTemperature, kResistance, kCurrent };
+
+struct SensorDesc {
+  SensorKind kind = SensorKind::kStrain;
+  SignalDesc value;          // strain (m/m), load, degrees Celsius, ohms or amperes
+  int bridge = 0;            // strain: bridge configuration 0..6
+  double gaugeFactor = 2.0;  // strain
+  double poisson = 0.3;      // strain: Poisson's ratio of the specimen
+  double ratedOutput = 2.0;  // bridge sensor: output in mV/V at full scale
+  double fullScale = 100.0;  // bridge sensor: load at the rated output
+};
+
 using ValuePairs = std::vector<std::pair<double, double>>;
 
 struct SubsystemDesc {
@@ -68,8 +84,9 @@ struct SubsystemDesc {
   std::optional<ClockDesc> clock;
   std::map<int, double> capabilities;  // complete table: defaults plus overrides
   std::map<int, ValuePairs> values;
-  std::vector<SignalDesc> signals;  // one per channel (inputs only)
-  std::map<int, TedsDesc> teds;     // by channel
+  std::vector<SignalDesc> signals;    // one per channel (inputs only)
+  std::map<int, TedsDesc> teds;       // by channel
+  std::map<int, SensorDesc> sensors;  // by channel (analog inputs)
 };
 
 struct BoardDesc {

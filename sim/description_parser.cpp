@@ -135,7 +135,7 @@ bool KeyAppliesTo(const std::string& key, int type) {
   if (key == "resolution") return analog || type == VX_SS_CT;
   if (key == "lines") return digital;
   if (key == "signals") return IsInput(type);
-  if (key == "teds") return type == VX_SS_AI;
+  if (key == "teds" || key == "sensors") return type == VX_SS_AI;
   return false;
 }
 
@@ -396,10 +396,70 @@ TedsDesc ReadTeds(const json& value, const std::string& path) {
   return teds;
 }
 
+// A sensor's quantity: a number (steady) or a signal whose value follows time.
+SignalDesc ReadQuantity(const json& value, const std::string& path) {
+  if (value.is_number()) {
+    SignalDesc steady;
+    steady.shape = SignalShape::kDc;
+    steady.value = Number(value, path);
+    return steady;
+  }
+  SignalDesc signal = ReadSignal(value, path, VX_SS_AI);
+  if (signal.shape == SignalShape::kRamp || signal.shape == SignalShape::kLoopback) {
+    throw DescriptionError(path,
+                           "must be a number or a sine, square, triangle, dc or noise signal");
+  }
+  return signal;
+}
+
+SensorDesc ReadSensor(const json& value, const std::string& path) {
+  RequireObject(value, path);
+  if (!value.contains("kind")) throw DescriptionError(path, "needs a \"kind\"");
+  const std::string kind = Text(value["kind"], Member(path, "kind"));
+  SensorDesc sensor;
+  const char* quantity = "value";
+  if (kind == "strain") {
+    CheckKeys(value, path, {"kind", "bridge", "gaugeFactor", "poisson", "strain"});
+    sensor.kind = SensorKind::kStrain;
+    quantity = "strain";
+    if (value.contains("bridge")) {
+      sensor.bridge = static_cast<int>(Integer(value["bridge"], Member(path, "bridge"), 0, 6));
+    }
+    if (value.contains("gaugeFactor")) {
+      sensor.gaugeFactor = Positive(value["gaugeFactor"], Member(path, "gaugeFactor"));
+    }
+    if (value.contains("poisson")) {
+      sensor.poisson = NumberAtLeast(value["poisson"], Member(path, "poisson"), 0.0);
+    }
+  } else if (kind == "bridge") {
+    CheckKeys(value, path, {"kind", "ratedOutput", "fullScale", "load"});
+    sensor.kind = SensorKind::kBridge;
+    quantity = "load";
+    if (value.contains("ratedOutput")) {
+      sensor.ratedOutput = Positive(value["ratedOutput"], Member(path, "ratedOutput"));
+    }
+    if (value.contains("fullScale")) {
+      sensor.fullScale = Positive(value["fullScale"], Member(path, "fullScale"));
+    }
+  } else if (kind == "temperature" || kind == "resistance" || kind == "current") {
+    CheckKeys(value, path, {"kind", "value"});
+    sensor.kind = kind == "temperature"  ? SensorKind::kTemperature
+                  : kind == "resistance" ? SensorKind::kResistance
+                                         : SensorKind::kCurrent;
+  } else {
+    throw DescriptionError(Member(path, "kind"),
+                           "must be \"strain\", \"bridge\", \"temperature\", \"resistance\" "
+                           "or \"current\"");
+  }
+  if (value.contains(quantity))
+    sensor.value = ReadQuantity(value[quantity], Member(path, quantity));
+  return sensor;
+}
+
 SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
   CheckKeys(value, path,
             {"type", "element", "channels", "lines", "resolution", "encoding", "range", "gains",
-             "clock", "capabilities", "values", "signals", "teds"});
+             "clock", "capabilities", "values", "signals", "teds", "sensors"});
   if (!value.contains("type") || !value.contains("element")) {
     throw DescriptionError(path, "needs \"type\" and \"element\"");
   }
@@ -464,6 +524,14 @@ SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
     for (const auto& item : value["teds"].items()) {
       const int channel = KeyNumber(item.key(), tedsPath, s.channels - 1);
       s.teds[channel] = ReadTeds(item.value(), Member(tedsPath, Quoted(item.key())));
+    }
+  }
+  if (value.contains("sensors")) {
+    const std::string sensorsPath = Member(path, "sensors");
+    RequireObject(value["sensors"], sensorsPath);
+    for (const auto& item : value["sensors"].items()) {
+      const int channel = KeyNumber(item.key(), sensorsPath, s.channels - 1);
+      s.sensors[channel] = ReadSensor(item.value(), Member(sensorsPath, Quoted(item.key())));
     }
   }
   return s;

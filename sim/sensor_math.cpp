@@ -85,4 +85,39 @@ int VoltsToBridgeUnits(double fullScale, double volts, double excitation, double
   return VX_OK;
 }
 
+double StrainBridgeVolts(int bridgeConfig, double gf, double nu, double strain, double excitation) {
+  const double g = gf * strain;
+  double vr = 0.0;  // bridge output over excitation
+  switch (bridgeConfig) {
+    case 0:  // quarter bridge I
+    case 1:  // quarter bridge II
+      vr = -g / (4.0 + 2.0 * g);
+      break;
+    case 2:  // half bridge I
+      vr = -g * (1.0 + nu) / (4.0 - 2.0 * g * (nu - 1.0));
+      break;
+    case 3:  // half bridge II
+      vr = -g / 2.0;
+      break;
+    case 4:  // full bridge I
+      vr = -g;
+      break;
+    case 5:  // full bridge II
+      vr = -g * (nu + 1.0) / 2.0;
+      break;
+    case 6:  // full bridge III
+      vr = -g * (nu + 1.0) / (2.0 - g * (nu - 1.0));
+      break;
+    default:
+      return 0.0;
+  }
+  const double volts = vr * excitation;
+  return Finite(volts) ? volts : 0.0;
+}
+
+double LoadBridgeVolts(double ratedOutput, double fullScale, double load, double excitation) {
+  const double volts = load / fullScale * ratedOutput / 1000.0 * excitation;
+  return Finite(volts) ? volts : 0.0;
+}
+
 }  // namespace vxsim

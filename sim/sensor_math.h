@@ -19,6 +19,15 @@ int VoltsToBridgeUnits(double fullScale, double volts, double excitation, double
                        double offsetVolts, double zeroBalance, double ratedOutput,
                        double calibration, double* units);
 
+// The bridge output volts of a strain gauge under `strain` in bridge configuration
+// 0..6 (the inverse of VoltsToStrain without lead resistance, offset or shunt
+// calibration). 0 where the configuration has no finite output for that strain.
+double StrainBridgeVolts(int bridgeConfig, double gageFactor, double poisson, double strain,
+                         double excitation);
+
+// The output volts of a bridge sensor rated at `ratedOutput` mV/V for `fullScale` load.
+double LoadBridgeVolts(double ratedOutput, double fullScale, double load, double excitation);
+
 }  // namespace vxsim
 
 #endif

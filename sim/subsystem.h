@@ -164,6 +164,9 @@ class Subsystem {
   bool HasTriggers() const;
   int CheckTriggerCode(unsigned trigger, const int (&caps)[5]) const;
   double InputValue(int channel, double now, uint64_t k) const;  // volts or units
+  // The value a described sensor gives the channel now, if it gives one in the channel's
+  // active measurement type (subsystem_sensors.cpp).
+  bool SensorInput(int channel, double now, uint64_t k, double* value) const;
   int64_t InputCode(int channel, double gain, double now, uint64_t k) const;
   uint64_t CountNow(double now) const;
   void FreezeCount(double now);

@@ -40,6 +40,8 @@ bool IsMeasureMode(int mode) {
 double Subsystem::InputValue(int channel, double now, uint64_t k) const {
   const auto fixed = fixedInputs_.find(channel);
   if (fixed != fixedInputs_.end()) return fixed->second;
+  double sensed = 0.0;
+  if (SensorInput(channel, now, k, &sensed)) return sensed;
   const SignalDesc& signal = desc_.signals[static_cast<std::size_t>(channel)];
   switch (signal.shape) {
     case SignalShape::kLoopback: {

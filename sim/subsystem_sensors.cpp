@@ -8,11 +8,35 @@
 #include <type_traits>
 
 #include "last_error.h"
+#include "sensor_math.h"
+#include "signal_model.h"
 #include "subsystem.h"
 #include "teds_layout.h"
 
 namespace vxsim {
 namespace {
+
+// Measurement types the board answers in engineering units.
+constexpr int kTypeCurrent = 7;
+constexpr int kTypeThermocouple = 8;
+constexpr int kTypeRtd = 9;
+constexpr int kTypeThermistor = 13;
+constexpr int kTypeResistance = 14;
+
+bool Measures(SensorKind kind, int type) {
+  switch (kind) {
+    case SensorKind::kTemperature:
+      return type == kTypeThermocouple || type == kTypeRtd || type == kTypeThermistor;
+    case SensorKind::kResistance:
+      return type == kTypeResistance;
+    case SensorKind::kCurrent:
+      return type == kTypeCurrent;
+    case SensorKind::kStrain:
+    case SensorKind::kBridge:
+      break;
+  }
+  return true;  // a bridge's output is on the wire whatever the channel measures
+}
 
 int RequireInput(const Subsystem& s) {
   if (!s.Is(VX_SS_AI)) return Fail(VXE_NOT_SUPPORTED, "sensor settings need an analog input");
@@ -95,6 +119,29 @@ int Subsystem::SetDataFilterType(int filter) {
   }
   pending_.dataFilterType = filter;
   return VX_OK;
+}
+
+bool Subsystem::SensorInput(int channel, double now, uint64_t k, double* value) const {
+  const auto it = desc_.sensors.find(channel);
+  if (it == desc_.sensors.end()) return false;
+  const SensorDesc& sensor = it->second;
+  const int type = active_.sensors[static_cast<std::size_t>(channel)].measurementType;
+  if (!Measures(sensor.kind, type)) return false;
+  const double quantity = AnalogValue(sensor.value, channel, now, k);
+  const double excitation = active_.excitationVoltage;
+  switch (sensor.kind) {
+    case SensorKind::kStrain:
+      *value = StrainBridgeVolts(sensor.bridge, sensor.gaugeFactor, sensor.poisson, quantity,
+                                 excitation);
+      break;
+    case SensorKind::kBridge:
+      *value = LoadBridgeVolts(sensor.ratedOutput, sensor.fullScale, quantity, excitation);
+      break;
+    default:
+      *value = quantity;
+      break;
+  }
+  return true;
 }
 
 int Subsystem::GetTeds(TedsKind kind, int channel, unsigned char* record) const {

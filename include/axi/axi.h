@@ -773,14 +773,19 @@ AXI_API int AxiSubsystemSetQuadEncoder(int* taskHandle, unsigned firstSetting,
  * excitationSource: AXI_EXCITATION_INTERNAL or _EXTERNAL (AXI_E_NO_INTERNAL_EXCITATION,
  * AXI_E_NO_EXTERNAL_EXCITATION); excitationVoltage: volts within the device's limits
  * (AXI_E_EXCITATION_TOO_LOW, AXI_E_EXCITATION_TOO_HIGH); param1..param6: the gauge's
- * parameters, passed to the driver's strain conversion. Also AXI_E_NO_STRAIN. */
+ * resistance (ohms), Poisson's ratio, lead resistance (ohms), offset (volts), gauge factor
+ * and shunt calibration (0: none), passed to the driver's strain conversion. Reads give
+ * strain (m/m). Also AXI_E_NO_STRAIN. */
 AXI_API int AxiStrainChannelSettings(int* taskHandle, int channel, int bridgeConfig,
                                      int excitationSource, double excitationVoltage, double param1,
                                      double param2, double param3, double param4, double param5,
                                      double param6);
 
 /* Bridge sensor (load cell and the like): excitation as AxiStrainChannelSettings;
- * param1..param6: the sensor's parameters, passed to the driver's bridge conversion. */
+ * param1..param6: the sensor's sensitivity (mV/V per unit, used when the rated output is
+ * 0), rated output (mV/V at full scale), offset (volts), zero balance (mV/V), full scale and
+ * calibration factor (0: none), passed to the driver's bridge conversion. Reads give the
+ * sensor's units. */
 AXI_API int AxiBridgeSensorChannelSettings(int* taskHandle, int channel, int excitationSource,
                                            double excitationVoltage, double param1, double param2,
                                            double param3, double param4, double param5,

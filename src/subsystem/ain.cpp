@@ -468,6 +468,7 @@ void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigne
     Trace("    **** Float Temp");
     const float* floats = static_cast<const float*>(samples);
     for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(floats[i]);
+    if (!m_RawFormat) ConvertFloatScans(out, count, n);
     return;
   }
   const bool binary = m_Encoding == kEncodingBinary;
@@ -547,7 +548,7 @@ void AxAinSubsystem::ReadSingleValues(double* data, unsigned samplesPerChannel, 
       if (IsFloatKind(entry.Kind)) {
         float value = 0.0f;
         ThrowOnVxError(vxDaGetSingleFloatValue(m_Handle, &value, entry.Channel, entry.Gain));
-        out = static_cast<double>(value);
+        out = m_RawFormat ? static_cast<double>(value) : ConvertFloatValue(entry, value);
         continue;
       }
       int32_t code = 0;
@@ -560,17 +561,7 @@ void AxAinSubsystem::ReadSingleValues(double* data, unsigned samplesPerChannel, 
 double AxAinSubsystem::ConvertCode(const ChannelEntry& entry, int32_t code) {
   const double volts = CodeToVolts(m_RangeMin, m_RangeMax, entry.Gain, m_Resolution, m_Encoding,
                                    code, entry.Multiplier, entry.Addend);
-  const double* p = entry.SensorParam;
-  double result = volts;
-  if (entry.Kind == kKindStrain) {
-    ThrowOnVxError(vxDaConvertVoltsToStrain(entry.BridgeConfig, p[4], volts,
-                                            entry.ExcitationVoltage, p[1], p[0], p[2], p[3], p[5],
-                                            &result));
-  } else if (entry.Kind == kKindBridgeSensor) {
-    ThrowOnVxError(vxDaConvertVoltsToBridgeUnits(p[4], volts, entry.ExcitationVoltage, p[6], p[0],
-                                                 p[2], p[7], p[5], &result));
-  }
-  return result;
+  return entry.Kind == kKindVoltage ? volts : ConvertSensorVolts(entry, volts);
 }
 
 void AxAinSubsystem::ReleaseDriverBuffers() {

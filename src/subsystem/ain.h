@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,6 +76,35 @@ class AxAinSubsystem : public AxSubsystem {
   // Frees every queued entry.
   void ClearDataQueue();
 
+  // ---- Sensor channels and TEDS (ain_sensors.cpp) ----
+  // Each setting checks the board's capabilities in a fixed order, sends its settings,
+  // configures, and only then records the channel's kind and parameters: a failure
+  // leaves the channel entry as it was (driver settings already sent stay sent).
+  // Scaling (multiplier, addend) applies to volts: before the strain and bridge
+  // conversions, and to float voltages; temperatures, ohms and amps are not scaled.
+  void SetChannelOption(unsigned channel, double addend, double multiplier, int currentSourceOption,
+                        int channelOption, unsigned char applyScaling,
+                        unsigned char applyDriverOptions) override;
+  void StrainSettings(int channel, int bridgeConfig, int excitationSource, double excitationVoltage,
+                      double p1, double p2, double p3, double p4, double p5, double p6) override;
+  void SensorSettings(int channel, int excitationSource, double excitationVoltage, double p1,
+                      double p2, double p3, double p4, double p5, double p6) override;
+  // The driver reads the channel's TEDS; the channel need not be selected.
+  void GetTedsStrainInfo(TedsBasicInfo* basic, TedsStrainInfo* strain, int channel) override;
+  void GetTedsBridgeSensorInfo(TedsBasicInfo* basic, TedsBridgeSensorInfo* bridge,
+                               int channel) override;
+  void SetShuntResistor(int channel, unsigned char enable) override;
+  void ThermocoupleSettings(int channel, int thermocoupleType, unsigned char flag,
+                            int filterType) override;
+  void RtdSettings(int channel, int rtdType, int resistiveConfig, double d1, double d2, double d3,
+                   double d4, int filterType) override;
+  void ThermistorSettings(int channel, double t1, double t2, double t3, int resistiveConfig,
+                          int filterType) override;
+  void ResistanceSettings(int channel, double excitationCurrent, int resistiveConfig) override;
+  void CurrentSettings(int channel, double unused) override;
+  void BridgeConfigSettings(int channel, int bridgeConfig, double unused) override;
+  void SetTerminationResistor(int channel, unsigned char enable) override;
+
   int Encoding() const { return m_Encoding; }
   int MaxQueueSize() const { return m_MaxQueueSize; }
   bool TimingChanged() const { return m_TimingChanged; }
@@ -86,6 +116,34 @@ class AxAinSubsystem : public AxSubsystem {
  protected:
   // Volts (or strain and bridge units) of one code of the channel entry.
   double ConvertCode(const ChannelEntry& entry, int32_t code);
+  // Per-entry conversion hooks (ain_sensors.cpp). Scaled volts of a strain or bridge-sensor
+  // channel in its units through the driver's conversions; other kinds unchanged.
+  double ConvertSensorVolts(const ChannelEntry& entry, double volts);
+  // A float value of the device: float voltages scaled, other kinds as delivered.
+  double ConvertFloatValue(const ChannelEntry& entry, double value);
+  // Whole scans of float values (count values, n channels) in place: float voltages
+  // scaled, strain and bridge-sensor channels converted, other kinds as delivered.
+  void ConvertFloatScans(double* values, unsigned count, unsigned n);
+
+  // Sensor-setting steps shared by the operations (ain_sensors.cpp).
+  // Refuses with the code of the first capability the board lacks, in the order given.
+  struct CapabilityNeed {
+    int capability;
+    int code;
+  };
+  void RequireCapabilities(std::initializer_list<CapabilityNeed> needs);
+  // Position of the first list entry of the channel; `missingCode` when there is none.
+  int FindChannelEntry(int channel, int missingCode);
+  // The driver's measurement type of the channel, where the board has channel types.
+  void SendMeasurementType(int channel, int type);
+  // Capability 125 (data filters) unless the filter is 1700 (1085), then the filter.
+  void SendDataFilter(int filterType);
+  // Strain and bridge-sensor excitation: capabilities 134, 136, 135 and the voltage
+  // limits 137/138 (checked only with internal excitation available).
+  void CheckExcitation(int excitationSource, double excitationVoltage);
+  // Configures, then records the kind (and whatever `update` sets) in the entry.
+  template <typename Update>
+  void ConfigureAndRecord(int position, int kind, Update&& update);
   // Selects single-value data flow and configures when the driver may not hold the
   // latest settings (another data flow, or changed settings since the last configure).
   void ConfigureForSingleValues();

@@ -1,6 +1,7 @@
 // Sensor settings, unit conversions and TEDS records of the sensor board.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "sim_fixture.h"
 
@@ -130,4 +131,99 @@ TEST_F(Sensors, TedsFieldsCanBeSetByOffset) {
   EXPECT_EQ(d, 1.25);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes + 92), 3), "FUL");
   EXPECT_EQ(IntAt(record.bytes, 16), 5);
+}
+
+namespace {
+
+// One analog input with sensors on the board's float-data and channel-type support; the
+// other channels carry a steady 1.25 V.
+std::string SensorBoard(const std::string& sensors) {
+  return R"({"boards": [{"name": "G", "subsystems": [{"type": 0, "element": 0, "channels": 4,
+    "resolution": 24, "encoding": 201,
+    "capabilities": {"116": 1, "134": 1, "135": 1, "137": 1, "138": 10, "143": 1},
+    "signals": {"default": {"shape": "dc", "value": 1.25}},
+    "sensors": )" +
+         sensors + "}]}]}";
+}
+
+}  // namespace
+
+// A strain gauge in each bridge configuration puts the bridge output of its strain on
+// the channel; the driver's own conversion takes that output back to the strain.
+TEST_F(Sensors, DescribedStrainGaugeGivesTheBridgeOutputOfItsStrain) {
+  for (int config = 0; config <= 6; ++config) {
+    SCOPED_TRACE("bridge " + std::to_string(config));
+    Load(SensorBoard(R"({"1": {"kind": "strain", "bridge": )" + std::to_string(config) +
+                     R"(, "gaugeFactor": 2.1, "poisson": 0.3, "strain": 0.0008}})"));
+    const VxSubsystemHandle ss = Subsystem("G", VX_SS_AI, 0);
+    float volts = 1.0f;
+    ASSERT_EQ(vxDaGetSingleFloatValue(ss, &volts, 1, 1.0), 0);
+    EXPECT_EQ(volts, 0.0f) << "no excitation, no output";
+
+    ASSERT_EQ(vxDaSetExcitationVoltage(ss, 5.0), 0);
+    ASSERT_EQ(vxDaConfig(ss), 0);
+    ASSERT_EQ(vxDaGetSingleFloatValue(ss, &volts, 1, 1.0), 0);
+    EXPECT_LT(volts, 0.0f) << "tension unbalances the bridge negative";
+    double strain = 0;
+    ASSERT_EQ(vxDaConvertVoltsToStrain(config, 2.1, volts, 5.0, 0.3, 350, 0, 0, 0, &strain), 0);
+    EXPECT_NEAR(strain, 0.0008, 1e-9);
+  }
+  // Quarter bridge by hand: Vr = -GF e / (4 + 2 GF e).
+  Load(SensorBoard(R"({"0": {"kind": "strain", "strain": 0.001}})"));
+  const VxSubsystemHandle ss = Subsystem("G", VX_SS_AI, 0);
+  ASSERT_EQ(vxDaSetExcitationVoltage(ss, 10.0), 0);
+  ASSERT_EQ(vxDaConfig(ss), 0);
+  float volts = 0;
+  ASSERT_EQ(vxDaGetSingleFloatValue(ss, &volts, 0, 1.0), 0);
+  EXPECT_FLOAT_EQ(volts, static_cast<float>(-10.0 * 0.002 / (4.0 + 2.0 * 0.002)));
+  ASSERT_EQ(vxDaGetSingleFloatValue(ss, &volts, 2, 1.0), 0);
+  EXPECT_FLOAT_EQ(volts, 1.25f) << "a channel without a sensor keeps its signal";
+}
+
+TEST_F(Sensors, DescribedLoadCellGivesItsRatedOutputForTheLoad) {
+  // 2 mV/V at 200 N, loaded with 50 N at 10 V excitation: 5 mV.
+  Load(SensorBoard(
+      R"({"3": {"kind": "bridge", "ratedOutput": 2.0, "fullScale": 200.0, "load": 50.0}})"));
+  const VxSubsystemHandle ss = Subsystem("G", VX_SS_AI, 0);
+  ASSERT_EQ(vxDaSetExcitationVoltage(ss, 10.0), 0);
+  ASSERT_EQ(vxDaConfig(ss), 0);
+  float volts = 0;
+  ASSERT_EQ(vxDaGetSingleFloatValue(ss, &volts, 3, 1.0), 0);
+  EXPECT_FLOAT_EQ(volts, 0.005f);
+  double load = 0;
+  ASSERT_EQ(vxDaConvertVoltsToBridgeUnits(200.0, volts, 10.0, 0, 0, 0, 2.0, 0, &load), 0);
+  EXPECT_NEAR(load, 50.0, 1e-4);
+}
+
+// Engineering values appear while the channel measures their quantity (after the
+// configure); in any other measurement type the channel reads its signal.
+TEST_F(Sensors, TemperatureResistanceAndCurrentWhileTheChannelMeasuresThem) {
+  Load(SensorBoard(R"({"0": {"kind": "temperature", "value": 23.5},
+                       "1": {"kind": "resistance", "value": 110.0},
+                       "2": {"kind": "current", "value": {"shape": "dc", "value": 0.012}}})"));
+  struct Case {
+    int channel;
+    int type;
+    float expected;
+  };
+  const Case cases[] = {
+      {0, 8, 23.5f},   {0, 9, 23.5f}, {0, 13, 23.5f}, {0, 14, 1.25f}, {0, 0, 1.25f},
+      {1, 14, 110.0f}, {1, 8, 1.25f}, {2, 7, 0.012f}, {2, 0, 1.25f},
+  };
+  const VxSubsystemHandle ss = Subsystem("G", VX_SS_AI, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("channel " + std::to_string(c.channel) + " type " + std::to_string(c.type));
+    ASSERT_EQ(vxDaSetChannelMeasurementType(ss, c.channel, c.type), 0);
+    float value = 0;
+    ASSERT_EQ(vxDaConfig(ss), 0);
+    ASSERT_EQ(vxDaGetSingleFloatValue(ss, &value, c.channel, 1.0), 0);
+    EXPECT_FLOAT_EQ(value, c.expected);
+  }
+  // A fixed input still wins.
+  ASSERT_EQ(vxSimSetInput("G", VX_SS_AI, 0, 1, 2.0), 0);
+  ASSERT_EQ(vxDaSetChannelMeasurementType(ss, 1, 14), 0);
+  ASSERT_EQ(vxDaConfig(ss), 0);
+  float value = 0;
+  ASSERT_EQ(vxDaGetSingleFloatValue(ss, &value, 1, 1.0), 0);
+  EXPECT_FLOAT_EQ(value, 2.0f);
 }
