@@ -1,5 +1,6 @@
 #include "clock_rule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vxsim {
@@ -16,10 +17,10 @@ uint64_t ClockDivisor(const ClockDesc& clock, double requested) {
   if (k < 1.0) k = 1.0;
   if (k > kLargestDivisor) k = kLargestDivisor;
   if (base / k > clock.max) {
-    k = std::ceil(base / clock.max);
+    k = std::min(std::ceil(base / clock.max), kLargestDivisor);
     while (base / k > clock.max && k < kLargestDivisor) k += 1.0;
   } else if (base / k < clock.min) {
-    k = std::floor(base / clock.min);
+    k = std::min(std::floor(base / clock.min), kLargestDivisor);
     while (k > 1.0 && base / k < clock.min) k -= 1.0;
   }
   if (k < 1.0) return 0;

@@ -71,6 +71,11 @@ struct SensorDesc {
 
 using ValuePairs = std::vector<std::pair<double, double>>;
 
+// Buffers a subsystem's queues hold at most unless the description says otherwise, as a
+// board's driver has a fixed number of buffer slots.
+constexpr int kDefaultBufferLimit = 1024;
+constexpr int kLargestBufferLimit = 1048576;
+
 struct SubsystemDesc {
   int type = 0;
   int element = 0;
@@ -87,6 +92,8 @@ struct SubsystemDesc {
   std::vector<SignalDesc> signals;    // one per channel (inputs only)
   std::map<int, TedsDesc> teds;       // by channel
   std::map<int, SensorDesc> sensors;  // by channel (analog inputs)
+  // Buffers the driver's three queues may hold at once; vxDaPutBuffer refuses more.
+  int bufferLimit = kDefaultBufferLimit;
 };
 
 struct BoardDesc {

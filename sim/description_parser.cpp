@@ -128,7 +128,7 @@ bool KeyAppliesTo(const std::string& key, int type) {
   const bool analog = IsAnalog(type);
   const bool digital = type == VX_SS_DIN || type == VX_SS_DOUT;
   if (key == "type" || key == "element" || key == "clock" || key == "capabilities" ||
-      key == "values") {
+      key == "values" || key == "bufferLimit") {
     return true;
   }
   if (key == "channels" || key == "encoding" || key == "range" || key == "gains") return analog;
@@ -459,7 +459,7 @@ SensorDesc ReadSensor(const json& value, const std::string& path) {
 SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
   CheckKeys(value, path,
             {"type", "element", "channels", "lines", "resolution", "encoding", "range", "gains",
-             "clock", "capabilities", "values", "signals", "teds", "sensors"});
+             "clock", "capabilities", "values", "signals", "teds", "sensors", "bufferLimit"});
   if (!value.contains("type") || !value.contains("element")) {
     throw DescriptionError(path, "needs \"type\" and \"element\"");
   }
@@ -512,6 +512,10 @@ SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
     ReadCapabilities(value["capabilities"], Member(path, "capabilities"), s.capabilities);
   }
   if (value.contains("values")) ReadValues(value["values"], Member(path, "values"), s.values);
+  if (value.contains("bufferLimit")) {
+    s.bufferLimit = static_cast<int>(
+        Integer(value["bufferLimit"], Member(path, "bufferLimit"), 1, kLargestBufferLimit));
+  }
 
   if (IsInput(s.type)) {
     s.signals.resize(static_cast<std::size_t>(s.channels));

@@ -13,6 +13,11 @@ int Subsystem::PutBuffer(Buffer& buffer) {
   if (buffer.holder != nullptr) {
     return Fail(VXE_BUFFER_NOT_OWNED, "the buffer is already queued to the driver");
   }
+  const std::size_t held = ready.size() + inProcess.size() + done.size();
+  if (held >= static_cast<std::size_t>(desc_.bufferLimit)) {
+    return Fail(VXE_NO_MEMORY, "the subsystem already holds its limit of " +
+                                   std::to_string(desc_.bufferLimit) + " buffers");
+  }
   if (buffer.bytesPerSample != BytesPerSample()) {
     return Fail(VXE_INVALID_ARGUMENT,
                 "the subsystem's samples are " + std::to_string(BytesPerSample()) +

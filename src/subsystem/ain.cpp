@@ -164,10 +164,21 @@ double AxAinSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChannel
     ReleaseDriverBuffers();
     for (int i = 0; i < bufferCount; ++i) {
       VxBufferHandle buffer = 0;
-      ThrowOnVxError(vxMemAllocBuffer(0, 0, m_BufferSamples, m_BytesPerSample, &buffer));
-      const int queued = vxDaPutBuffer(m_Handle, buffer);
-      if (queued != 0) vxMemFreeBuffer(buffer);  // never lent, so still ours to free
-      ThrowOnVxError(queued);
+      int result = vxMemAllocBuffer(0, 0, m_BufferSamples, m_BytesPerSample, &buffer);
+      if (result == 0) {
+        result = vxDaPutBuffer(m_Handle, buffer);
+        if (result != 0) vxMemFreeBuffer(buffer);  // never lent, so still ours to free
+      }
+      if (result != 0) {
+        // A refused buffer (out of memory, or more than the driver takes) ends the set-up;
+        // the buffers lent so far go back too, so nothing stays allocated for a failed call.
+        try {
+          ReleaseDriverBuffers();
+        } catch (const AxException&) {
+          // The refusal is what the host needs to hear; what could not be freed stays lent.
+        }
+        ThrowOnVxError(result);
+      }
     }
   }
 
@@ -206,8 +217,8 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
     if (IsAcquisitionExhausted()) return;
     if (!m_StopRequested || m_TimingChanged) {
       Config();
-      Start();
-      m_TimingChanged = false;
+      // What is queued comes first, unless new timing made it another acquisition's.
+      StartAcquisition(!m_TimingChanged);
       running = IsRunning();
       if (!running && (m_Task->HasStartList() || m_SyncMode == kSyncSlave)) {
         // The run begins with the simultaneous start or with the master.
@@ -220,26 +231,31 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
   }
 
   uint64_t copied = 0;
+  int endCode = 0;
   if (m_ClockMode == kClockSingleValue) {
     ReadSingleValues(data, samplesPerChannel, n);
     copied = uint64_t{samplesPerChannel} * n;
   } else {
-    copied = ReadQueuedValues(data, samplesPerChannel, n, timeout, noWait != 0, deadline);
-    if (m_BufferMode == kBufferModeFinite && noWait == 0) {
+    copied = ReadQueuedValues(data, samplesPerChannel, n, timeout, noWait != 0, deadline, &endCode);
+    if (endCode == 0 && m_BufferMode == kBufferModeFinite && noWait == 0) {
       WaitForSubsystemToStop(timeout);
       ReleaseCurrentBuffer();  // the rest of a finite run's entry is not kept
     }
   }
 
+  // The values copied are the host's even when the read ends with a code: the outputs
+  // say how many, so no scan is taken from the queue without being counted.
   *channelsRead = n;
   *samplesPerChannelRead = static_cast<unsigned>(copied / n);
+  if (endCode != 0) throw AxException(endCode);
   if (m_AbortRequested) throw AxException(AXI_E_ABORTED);
   Trace("Exiting AxAinSubsystem::ReadDblData2D(). Samples per channel read = ",
         static_cast<int>(*samplesPerChannelRead));
 }
 
 uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChannel, unsigned n,
-                                          double timeout, bool noWait, int64_t deadline) {
+                                          double timeout, bool noWait, int64_t deadline,
+                                          int* endCode) {
   const uint64_t total = uint64_t{samplesPerChannel} * n;
   uint64_t copied = 0;
   uint64_t w = 0;  // next sample number of every channel
@@ -247,9 +263,11 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
   while (!m_AbortRequested) {
     if (!m_CurrentBuffer && QueuedBufferCount() > 0) {
       if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
-        throw AxException(AXI_E_DATA_QUEUE_OVERFLOW);
+        *endCode = AXI_E_DATA_QUEUE_OVERFLOW;
+        break;
       }
-      TakeFrontEntry();
+      *endCode = TakeFrontEntry();
+      if (*endCode != 0) break;  // scans are missing here: the read ends at the gap
     }
     if (m_CurrentBuffer) {
       const uint64_t left = static_cast<uint64_t>(m_CurrentPoints - m_ReadPos);
@@ -265,14 +283,15 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
       // starts a whole scan (and the loop always makes progress).
       if (m_CurrentPoints - m_ReadPos < static_cast<int32_t>(n)) ReleaseCurrentBuffer();
     } else {
-      const int pending = TakePendingError();
-      if (pending != 0) throw AxException(pending);
+      *endCode = TakePendingError();
+      if (*endCode != 0) break;
       if (timeout == 0.0) {
-        if (copied > 0) break;
-        throw AxException(AXI_E_TIMEOUT);
+        if (copied == 0) *endCode = AXI_E_TIMEOUT;
+        break;
       }
       if (timeout > 0.0 && platform::SystemTime100ns() >= deadline) {
-        throw AxException(AXI_E_TIMEOUT);
+        *endCode = AXI_E_TIMEOUT;
+        break;
       }
       if (m_BufferMode == kBufferModeContinuous && (noWait || IsAcquisitionExhausted())) break;
       m_NewBufferEvent.Wait(kReadWaitMs);
@@ -284,14 +303,20 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
   return copied;
 }
 
-void AxAinSubsystem::TakeFrontEntry() {
+int AxAinSubsystem::TakeFrontEntry() {
   std::lock_guard<std::mutex> lock(m_QueueLock);
-  if (m_DataQueue.empty()) return;
+  if (m_DataQueue.empty()) return 0;
+  const int gap = m_DataQueue.front().GapCode;
+  if (gap != 0) {
+    m_DataQueue.pop_front();
+    return gap;
+  }
   m_CurrentBuffer = std::move(m_DataQueue.front().Samples);
   m_CurrentPoints = m_DataQueue.front().Count;
   m_DataQueue.pop_front();
   m_ReadPos = 0;
   Trace("    DeQueued Buffer");
+  return 0;
 }
 
 void AxAinSubsystem::ReleaseCurrentBuffer() {
@@ -327,17 +352,22 @@ bool AxAinSubsystem::IsAcquisitionExhausted() {
 }
 
 int AxAinSubsystem::QueueLimit() const {
-  return m_MaxQueueSize != -1 ? m_MaxQueueSize : m_BufferCount + 1;
+  if (m_MaxQueueSize != -1) return m_MaxQueueSize;
+  return m_BufferCount < INT32_MAX ? m_BufferCount + 1 : INT32_MAX;
 }
 
 // ---- Start, stop and the notification handlers ----
 
 void AxAinSubsystem::Start() {
+  StartAcquisition(false);
+}
+
+void AxAinSubsystem::StartAcquisition(bool keepQueued) {
   Trace("Entering AxAinSubsystem::Start()");
   m_StopRequested = false;
   m_AbortRequested = false;
   m_NewBufferEvent.Reset();
-  ClearDataQueue();  // a partly copied current entry is kept
+  if (!keepQueued) ClearDataQueue();  // a partly copied current entry is kept
   if (m_ClockMode != kClockSingleValue) {
     if (Capability(VX_CAP_CONTINUOUS) == 0) throw AxException(AXI_E_NO_TIMED_IO);
     if (RunState() == kRunStateIdle) {
@@ -351,7 +381,23 @@ void AxAinSubsystem::Start() {
       }
     }
   }
+  // The latest timing is running now (whoever started it): a read after a stop only
+  // drains the queue instead of starting again.
+  m_TimingChanged = false;
   Trace("Exiting AxAinSubsystem::Start()");
+}
+
+int AxAinSubsystem::TakeStatusCode() {
+  const int pending = TakePendingError();
+  if (pending != 0) return pending;
+  std::lock_guard<std::mutex> lock(m_QueueLock);
+  for (auto entry = m_DataQueue.begin(); entry != m_DataQueue.end(); ++entry) {
+    if (entry->GapCode == 0) continue;
+    const int gap = entry->GapCode;
+    m_DataQueue.erase(entry);
+    return gap;
+  }
+  return 0;
 }
 
 void AxAinSubsystem::Stop(bool orderly) {
@@ -374,14 +420,42 @@ void AxAinSubsystem::RecordError(int code) {
   m_PendingError.compare_exchange_strong(none, code);  // a code already waiting is kept
 }
 
-void AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
-  if (recycle) {
-    ThrowTracedOnFailure(vxDaPutBuffer(m_Handle, buffer));
-    Trace("    **** BufferDoneHandler - VX buffer re-queued");
-  } else {
-    ThrowTracedOnFailure(vxMemFreeBuffer(buffer));
-    Trace("    **** BufferDoneHandler - VX buffer NOT re-queued");
+void AxAinSubsystem::QueueGap(int code) {
+  {
+    std::lock_guard<std::mutex> lock(m_QueueLock);
+    if (m_DataQueue.empty() || m_DataQueue.back().GapCode == 0) {
+      QueuedBuffer gap;
+      gap.GapCode = code;
+      m_DataQueue.push_back(std::move(gap));
+    }
   }
+  m_NewBufferEvent.Set();
+}
+
+bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
+  if (!recycle) {
+    const int freed = vxMemFreeBuffer(buffer);
+    if (freed != 0) {
+      RecordError(TraceVxError(freed));
+      return false;
+    }
+    Trace("    **** BufferDoneHandler - VX buffer NOT re-queued");
+    return true;
+  }
+  const int queued = vxDaPutBuffer(m_Handle, buffer);
+  if (queued != 0) {
+    RecordError(TraceVxError(queued));
+    // Taken off the done queue, the buffer is ours alone: it is offered once more, then
+    // given back to the buffer library, so a refusal never leaks it.
+    if (vxDaPutBuffer(m_Handle, buffer) != 0) {
+      if (TraceVxError(vxMemFreeBuffer(buffer)) == 0) {
+        Trace("    **** BufferDoneHandler - VX buffer NOT re-queued");
+      }
+      return false;
+    }
+  }
+  Trace("    **** BufferDoneHandler - VX buffer re-queued");
+  return true;
 }
 
 void AxAinSubsystem::FreeUnread(VxBufferHandle buffer) {
@@ -418,13 +492,12 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
   }
 
   const bool recycle = m_BufferMode == kBufferModeContinuous;
-  bool handedBack = false;  // set before the attempt: a failed hand-back is not retried
+  int dropped = 0;  // why this buffer's scans could not be queued
   try {
     unsigned valid = 0;
     ThrowTracedOnFailure(vxMemGetValidSamples(buffer, &valid));
     if (valid == 0) {
       Trace("    **** Buffer has no points");
-      handedBack = true;
       ReturnDriverBuffer(buffer, recycle);
       return;
     }
@@ -444,22 +517,16 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
       queued = m_DataQueue.size();
     }
     Trace("    **** buffer queued: size = ", static_cast<int>(queued));
-    handedBack = true;
-    ReturnDriverBuffer(buffer, recycle);
-    m_NewBufferEvent.Set();
   } catch (const AxException& e) {
-    RecordError(e.Code());
+    dropped = e.Code();
   } catch (...) {
-    RecordError(AXI_E_BUFFER_DONE_EXCEPTION);
+    dropped = AXI_E_BUFFER_DONE_EXCEPTION;
   }
-  // A buffer whose data was discarded goes back as a read one would.
-  if (!handedBack) {
-    try {
-      ReturnDriverBuffer(buffer, recycle);
-    } catch (const AxException& e) {
-      RecordError(e.Code());
-    }
-  }
+  // A buffer whose scans were lost leaves a gap marker in their place, so the read that
+  // gets there reports the code with what it copied before it. The buffer itself goes
+  // back as a read one would.
+  if (dropped != 0) QueueGap(dropped);
+  if (ReturnDriverBuffer(buffer, recycle) && dropped == 0) m_NewBufferEvent.Set();
 }
 
 void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigned n, double* out) {
@@ -505,6 +572,9 @@ void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigne
 void AxAinSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {
   m_State = SubsystemState::Idle;
   Trace("*** AxAinSubsystem QUEUE DONE ****");
+  // A continuous run that nobody stopped ran out of buffers: the scans from here until
+  // the next start are missing. (A finite run ends this way by design.)
+  if (m_BufferMode == kBufferModeContinuous && !m_StopRequested) QueueGap(AXI_E_OVERRUN);
 }
 
 void AxAinSubsystem::QueueStoppedHandler(unsigned, uint64_t, int64_t) {

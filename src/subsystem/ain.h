@@ -21,10 +21,14 @@
 
 namespace axi {
 
-// Converted values of one driver buffer: scan after scan, channel after channel.
+// Converted values of one driver buffer: scan after scan, channel after channel. An entry
+// with a GapCode holds no values: it marks where scans are missing (a buffer the handler
+// had to drop, or a run that ran out of buffers), and the read that reaches it ends there
+// with that code.
 struct QueuedBuffer {
   std::unique_ptr<double[]> Samples;
   int32_t Count = 0;
+  int32_t GapCode = 0;
 };
 
 // The registry key of the library's settings (local machine).
@@ -54,6 +58,9 @@ class AxAinSubsystem : public AxSubsystem {
   // Clears the stop and abort marks, the event and the data queue (a partly copied entry
   // stays), then starts the driver or reports readiness to the start list.
   void Start() override;
+  // The pending error, else the first gap in the data queue that no read has reached
+  // (removed: the reads then pass that place without a code).
+  int TakeStatusCode() override;
   // The base stop; an abort also wakes a waiting read, which ends with 1080.
   void Stop(bool orderly) override;
 
@@ -153,16 +160,28 @@ class AxAinSubsystem : public AxSubsystem {
   void ReadSingleValues(double* data, unsigned samplesPerChannel, unsigned channelCount);
   // Copies queued values until the read has them all, the time-out passes, the run is
   // over (continuous) or it was aborted. Returns the values copied, whole scans only.
+  // A code that ends the read early (time-out, overflow, pending error, a gap) goes to
+  // *endCode, so the caller can report what was copied before it.
   uint64_t ReadQueuedValues(double* data, unsigned samplesPerChannel, unsigned n, double timeout,
-                            bool noWait, int64_t deadline);
-  void TakeFrontEntry();
+                            bool noWait, int64_t deadline, int* endCode);
+  // Takes the front entry as the read cursor; a gap marker there is removed instead and
+  // its code returned (0 otherwise).
+  int TakeFrontEntry();
   void ReleaseCurrentBuffer();
   // A finite read's one driver buffer, replacing any earlier ones.
   void QueueFiniteBuffer();
+  // Start, with the data queue kept when a read restarts the same acquisition: the read
+  // delivers what was queued before the restart first.
+  void StartAcquisition(bool keepQueued);
 
   // Notification-thread helpers.
   void RecordError(int code);
-  void ReturnDriverBuffer(VxBufferHandle buffer, bool recycle);
+  // Appends a gap marker, unless the queue already ends with one (one gap however many
+  // buffers it spans), and wakes a waiting read.
+  void QueueGap(int code);
+  // Re-queues (continuous) or frees the buffer; a failure is recorded. A buffer the driver
+  // refuses is offered once more, then freed, so it is never lost. True when it went back.
+  bool ReturnDriverBuffer(VxBufferHandle buffer, bool recycle);
   void FreeUnread(VxBufferHandle buffer);
   void ConvertSamples(const void* samples, unsigned count, unsigned n, double* out);
 

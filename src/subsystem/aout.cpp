@@ -152,6 +152,14 @@ void AxAoutSubsystem::WaitForIdle() {
   }
 }
 
+void AxAoutSubsystem::FinishFiniteOutput() {
+  // No stop: an orderly one ends the run after the buffer in progress and would drop the
+  // buffers queued behind it. The run ends by itself after its last buffer.
+  WaitForIdle();
+  // Still playing after the bound: its buffers stay queued (and counted) until they finish.
+  if (RunState() == kRunStateIdle) FlushBuffers();
+}
+
 void AxAoutSubsystem::FlushBuffers() {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (TraceVxError(vxDaFlushBuffers(m_Handle)) == 0) FreeDoneBuffersLocked();
@@ -227,10 +235,11 @@ bool AxAoutSubsystem::Write(WriteShape shape, const double* data, unsigned chann
   const bool startWanted =
       shape == WriteShape::OneChannel ? m_BufferMode == kBufferModeResend : start == kStartOutput;
   if (startWanted) StartIfIdle();
-  // A finite output started by this write is waited for and its buffers are freed. Without
-  // the start flag the buffer stays queued for a later start instead of being discarded.
+  // A finite output started by this write plays every queued buffer, earlier writes' too,
+  // and is then taken back. Without the start flag the buffer stays queued for a later
+  // start instead of being discarded.
   if (shape == WriteShape::Channels && m_BufferMode == kBufferModeFinite && startWanted) {
-    Stop(true);
+    FinishFiniteOutput();
   }
   *queuedBuffers = QueuedBuffers();
   return true;

@@ -65,6 +65,8 @@ class AxAoutSubsystem : public AxSubsystem {
   int64_t CodeOf(double value, double gain) const;
   // Polls until m_State is Idle, at most 1000 x 10 ms; 1080 when the task is being closed.
   void WaitForIdle();
+  // The end of a finite output a write started: waits for it to play out, then flushes.
+  void FinishFiniteOutput();
   // Under m_Lock: takes every finished buffer back and frees it; the count becomes 0.
   void FlushBuffers();
   void FreeDoneBuffersLocked();

@@ -147,6 +147,10 @@ class AxSubsystem {
   virtual void IoCompleteHandler(unsigned msg, uint64_t wParam, int64_t lParam);
   virtual void MeasureDoneHandler(unsigned msg, uint64_t wParam, int64_t lParam);
 
+  // What the task's status check reports and clears (host thread): the pending error. A
+  // kind that ties run-time errors to a place in its data also reports those.
+  virtual int TakeStatusCode() { return TakePendingError(); }
+
   // ---- Non-virtual operations ----
   // Polls the driver every 10 ms until it is no longer running; a timeout above 0 is
   // used in whole seconds (1004 when it has passed), 0 or less waits without limit. Ends

@@ -628,7 +628,7 @@ int AxTask::HandleMessage(unsigned msg, uint64_t wParam, int64_t lParam) {
 int AxTask::CheckStatus() {
   AxSubsystem* subsystem = m_AxSS.get();
   if (subsystem == nullptr) return AXI_E_SUBSYSTEM_NOT_OPEN;
-  return subsystem->TakePendingError();
+  return subsystem->TakeStatusCode();
 }
 
 // ---- Life across threads ----

@@ -1,5 +1,6 @@
 // Buffers of the buffer library and the driver's three queues: who owns what when.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sim_fixture.h"
@@ -98,6 +99,36 @@ TEST_F(Buffers, PutChecksTheSubsystemAndTheSampleSize) {
   int size = 0;
   EXPECT_EQ(vxDaGetQueueSize(ai, 1103, &size), VXE_INVALID_ARGUMENT);
   EXPECT_EQ(vxDaGetQueueSize(ai, VX_QUEUE_READY, nullptr), VXE_INVALID_ARGUMENT);
+}
+
+// Ready, in process and done count alike: only taking a buffer back makes room.
+TEST_F(Buffers, ASubsystemHoldsNoMoreBuffersThanItsLimit) {
+  struct Case {
+    const char* description;
+    int limit;
+  };
+  const Case cases[] = {
+      {R"({"clock": "manual", "boards": [{"name": "L", "subsystems": [{"type": 1, "element": 0}]}]})",
+       1024},
+      {R"({"clock": "manual", "boards": [{"name": "L", "subsystems": [
+           {"type": 1, "element": 0, "bufferLimit": 3}]}]})",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Load(c.description);
+    const VxSubsystemHandle ss = Subsystem("L", VX_SS_AO, 0);
+    for (int i = 0; i < c.limit; ++i) ASSERT_EQ(vxDaPutBuffer(ss, Alloc(1, 2)), 0) << i;
+    ASSERT_EQ(vxDaFlushBuffers(ss), 0);  // all of them to the done queue: still held
+    const VxBufferHandle extra = Alloc(1, 2);
+    EXPECT_EQ(vxDaPutBuffer(ss, extra), VXE_NO_MEMORY);
+    EXPECT_NE(std::string(vxSimLastError()).find("limit of"), std::string::npos);
+    EXPECT_EQ(vxMemFreeBuffer(extra), 0);  // refused, so still the host's
+
+    VxBufferHandle back = 0;
+    ASSERT_EQ(vxDaGetBuffer(ss, &back), 0);
+    EXPECT_EQ(vxDaPutBuffer(ss, back), 0);
+  }
 }
 
 TEST_F(Buffers, FlushWaitsForTheRunToStop) {

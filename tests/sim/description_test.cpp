@@ -204,6 +204,13 @@ TEST_F(DescriptionLoading, RefusesBadDescriptionsAndKeepsTheOldOne) {
       {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
            "clock": {"base": 100, "min": 60, "max": 90}}]}]})",
        "no whole divisor"},
+      // No divisor small enough to be exact brings this base down to the range.
+      {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
+           "clock": {"base": 1e124}}]}]})",
+       "no whole divisor"},
+      {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
+           "bufferLimit": 0}]}]})",
+       "bufferLimit"},
       {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
            "teds": {"0": {"kind": "strain", "fields": {"21": 1}}}}]}]})",
        "offset 21 is not a field"},

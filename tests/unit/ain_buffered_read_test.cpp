@@ -1,18 +1,18 @@
 // Analog-input buffered acquisition on the manual clock: the read starts the run, takes
 // converted buffers from the data queue in whole scans, keeps a partly read entry for the
-// next read, and ends with 1080 after an abort.
-#include <chrono>
-#include <condition_variable>
+// next read, ends with 1080 after an abort, and reports a code that ends it early (a
+// time-out, scans missing from the data) together with what it copied before.
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "axi/axi.h"
+#include "sim_log.h"
 #include "subsystem/ain.h"
 #include "subsystem_fixture.h"
+#include "trace_watch.h"
 
 namespace axi::test {
 namespace {
@@ -28,6 +28,12 @@ const char* const kRampBoard = R"({
 
 constexpr unsigned kScansPerBuffer = 100;
 constexpr double kRate = 1000.0;  // one buffer every 0.1 s of model time
+
+// Trace lines that tell a test where the other threads are.
+const char* const kStartDone = "Exiting AxAinSubsystem::Start()";
+const char* const kBufferDone = "*** AxAinSubsystem BUFFER DONE ****";  // the handler begins
+const char* const kRequeued = "    **** BufferDoneHandler - VX buffer re-queued";  // it ends
+const char* const kQueueDone = "*** AxAinSubsystem QUEUE DONE ****";
 
 class AinBufferedReadTest : public SubsystemTest {
  protected:
@@ -59,12 +65,29 @@ class AinBufferedReadTest : public SubsystemTest {
         task->ReadDblData2D(read.data.data(), scans, 2, 5.0, noWait, &read.channels, &read.samples);
     return read;
   }
-  // Scans first .. first + count - 1 of both ramps, channel-major.
-  static void ExpectRamps(const Read& read, unsigned scans, unsigned first) {
-    for (unsigned s = 0; s < scans; ++s) {
-      ASSERT_EQ(first + s, read.data[s]) << "channel 0, sample " << s;
-      ASSERT_EQ(1000 + first + s, read.data[scans + s]) << "channel 1, sample " << s;
+  // Scans first .. first + count - 1 of both ramps from sample `at` on, channel-major.
+  static void ExpectRamps(const Read& read, unsigned count, unsigned first, unsigned at = 0) {
+    const size_t samplesPerChannel = read.data.size() / 2;
+    for (unsigned s = 0; s < count; ++s) {
+      ASSERT_EQ(first + s, read.data[at + s]) << "channel 0, sample " << at + s;
+      ASSERT_EQ(1000 + first + s, read.data[samplesPerChannel + at + s])
+          << "channel 1, sample " << at + s;
     }
+  }
+  // A fresh driver and task set, for the next case of a table.
+  void Fresh() {
+    TearDown();
+    SetUp();
+  }
+  // Buffers the driver holds for the task, in its three queues.
+  static int DriverBuffers(AxTask* task) {
+    int total = 0;
+    for (int queue : {VX_QUEUE_READY, VX_QUEUE_DONE, VX_QUEUE_INPROCESS}) {
+      int size = 0;
+      EXPECT_EQ(0, vxDaGetQueueSize(task->Subsystem()->Handle(), queue, &size));
+      total += size;
+    }
+    return total;
   }
 };
 
@@ -130,30 +153,6 @@ TEST_F(AinBufferedReadTest, TimeoutZeroReturnsWhatIsQueuedOrFailsAtOnce) {
   EXPECT_EQ(1150.0, data[400]);
 }
 
-// Tells a test when the read's own start has reached the driver, so the test moves the
-// clock only once the run exists.
-class StartWatch {
- public:
-  StartWatch() { SetTraceObserver(&StartWatch::Observe, this); }
-  ~StartWatch() { SetTraceObserver(nullptr, nullptr); }
-  bool WaitForStart() {
-    std::unique_lock<std::mutex> lock(m_Lock);
-    return m_Changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_Started; });
-  }
-
- private:
-  static void Observe(const std::string& line, void* context) {
-    auto* self = static_cast<StartWatch*>(context);
-    if (line != "Exiting AxAinSubsystem::Start()\n") return;
-    std::lock_guard<std::mutex> lock(self->m_Lock);
-    self->m_Started = true;
-    self->m_Changed.notify_all();
-  }
-  std::mutex m_Lock;
-  std::condition_variable m_Changed;
-  bool m_Started = false;
-};
-
 TEST_F(AinBufferedReadTest, AFiniteReadQueuesOneBufferStartsAndWaitsForTheEnd) {
   AxTask* task = Open(kAin, 0, "R0");
   int count = 0;
@@ -163,10 +162,11 @@ TEST_F(AinBufferedReadTest, AFiniteReadQueuesOneBufferStartsAndWaitsForTheEnd) {
   ASSERT_EQ(0, task->SetTiming(&rate, 0, kScansPerBuffer, kRate, 0, 0, 0));
   EXPECT_EQ(0, CallCount("vxMemAllocBuffer("));  // the read allocates its buffer
 
-  StartWatch watch;
+  TraceWatch watch;
   Read read{};
   std::thread reader([&] { read = ReadScans(task, kScansPerBuffer, 0); });
-  const bool started = watch.WaitForStart();
+  // The clock moves only once the read's own start has reached the driver.
+  const bool started = watch.WaitFor(kStartDone);
   EXPECT_TRUE(started);
   if (started) {
     EXPECT_EQ(0, vxSimAdvance(2 * kScansPerBuffer / kRate));  // filled, then idle
@@ -178,6 +178,9 @@ TEST_F(AinBufferedReadTest, AFiniteReadQueuesOneBufferStartsAndWaitsForTheEnd) {
   ExpectRamps(read, kScansPerBuffer, 0);
   EXPECT_EQ(1, CallCount("vxMemAllocBuffer("));
   EXPECT_EQ(SubsystemState::Idle, task->Subsystem()->State());
+  // A finite run ends when its buffer is full: no overrun.
+  ASSERT_TRUE(watch.WaitFor(kQueueDone));
+  EXPECT_EQ(0, task->CheckStatus());
 }
 
 TEST_F(AinBufferedReadTest, AnAbortEndsAWaitingRead) {
@@ -213,6 +216,203 @@ TEST_F(AinBufferedReadTest, AQueueLongerThanItsLimitFailsTheRead) {
   EXPECT_EQ(AXI_E_DATA_QUEUE_OVERFLOW, ReadScans(task, 100, 0).result);
   EXPECT_EQ(1u, dynamic_cast<AxAinSubsystem*>(task->Subsystem())->QueuedBufferCount());
 #endif
+}
+
+// A read that times out has still taken what it copied off the queue: the outputs say how
+// much, so nothing goes missing between this read and the next.
+TEST_F(AinBufferedReadTest, ATimeOutAfterCopyingReportsTheScansCopied) {
+  AxTask* task = OpenContinuous();
+  ASSERT_EQ(0, ReadScans(task, 10, 1).result);  // starts the run
+  {
+    TraceWatch watch;
+    ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+    ASSERT_TRUE(watch.WaitFor(kRequeued));  // the buffer is queued
+  }
+
+  // A time-out of 0.5 s counts as 0: it has passed once the queue is empty.
+  Read read{0, 99, 99, std::vector<double>(2 * 150, -1.0)};
+  read.result =
+      task->ReadDblData2D(read.data.data(), 150, 2, 0.5, 0, &read.channels, &read.samples);
+  EXPECT_EQ(AXI_E_TIMEOUT, read.result);
+  EXPECT_EQ(2u, read.channels);
+  EXPECT_EQ(kScansPerBuffer, read.samples);
+  ExpectRamps(read, kScansPerBuffer, 0);
+
+  ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+  read = ReadScans(task, kScansPerBuffer, 0);
+  ASSERT_EQ(0, read.result);
+  ExpectRamps(read, kScansPerBuffer, kScansPerBuffer);
+}
+
+// The driver ran out of buffers (the notification thread is held while four buffers fill,
+// so none is given back in time): the scans after them are missing. The gap is reported
+// once, after the scans before it, and the run starts again.
+TEST_F(AinBufferedReadTest, ARunThatRanOutOfBuffersReportsAnOverrunOnceAfterItsData) {
+  for (bool statusFirst : {false, true}) {
+    SCOPED_TRACE(statusFirst ? "status check first" : "read first");
+    Fresh();
+    AxTask* task = OpenContinuous();
+    ASSERT_EQ(0, ReadScans(task, 10, 1).result);  // starts the run
+    {
+      TraceWatch watch;
+      watch.HoldAt(kBufferDone);
+      ASSERT_EQ(0, vxSimAdvance(5 * kScansPerBuffer / kRate));
+      watch.Open();
+      ASSERT_TRUE(watch.WaitFor(kQueueDone));
+    }
+
+    if (statusFirst) {
+      EXPECT_EQ(AXI_E_OVERRUN, task->CheckStatus());
+      const Read read = ReadScans(task, 4 * kScansPerBuffer, 0);
+      ASSERT_EQ(0, read.result);
+      EXPECT_EQ(4 * kScansPerBuffer, read.samples);
+      ExpectRamps(read, 4 * kScansPerBuffer, 0);
+    } else {
+      const Read read = ReadScans(task, 5 * kScansPerBuffer, 0);
+      EXPECT_EQ(AXI_E_OVERRUN, read.result);
+      EXPECT_EQ(2u, read.channels);
+      EXPECT_EQ(4 * kScansPerBuffer, read.samples);
+      ExpectRamps(read, 4 * kScansPerBuffer, 0);
+    }
+    EXPECT_EQ(0, task->CheckStatus());
+
+    // That read started a new run, whose ramps begin again.
+    EXPECT_EQ(2, CallCount("vxDaStart("));
+    ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+    const Read read = ReadScans(task, kScansPerBuffer, 0);
+    ASSERT_EQ(0, read.result);
+    ExpectRamps(read, kScansPerBuffer, 0);
+  }
+}
+
+// The host starts and stops the run; the reads after the stop take what was queued and
+// do not start again. Stopping is no overrun.
+TEST_F(AinBufferedReadTest, ReadsAfterAnOrderlyStopDeliverWhatWasQueuedWithoutRestarting) {
+  AxTask* task = OpenContinuous();
+  ASSERT_EQ(0, task->SubsystemStart());
+  ASSERT_EQ(0, vxSimAdvance(2 * kScansPerBuffer / kRate));
+  ASSERT_EQ(0, task->SubsystemStop(1));
+
+  Read read = ReadScans(task, 2 * kScansPerBuffer, 0);
+  ASSERT_EQ(0, read.result);
+  EXPECT_EQ(2 * kScansPerBuffer, read.samples);
+  ExpectRamps(read, 2 * kScansPerBuffer, 0);
+  read = ReadScans(task, 10, 1);
+  EXPECT_EQ(0, read.result);
+  EXPECT_EQ(0u, read.samples);
+  EXPECT_EQ(1, CallCount("vxDaStart("));
+  EXPECT_EQ(0, task->CheckStatus());
+}
+
+// The handler cannot reach the second buffer's data: its 100 scans are missing. Whoever
+// looks first learns it once: a read ends at the gap with what it copied before it, or a
+// status check reports it and the reads carry on past it.
+TEST_F(AinBufferedReadTest, ABufferTheHandlerDropsEndsTheReadThatReachesIt) {
+  enum class When { kReadWaiting, kQueuedBeforeTheRead, kStatusCheckFirst };
+  struct Case {
+    const char* failing;
+    When when;
+  };
+  const Case cases[] = {
+      {"vxMemGetValidSamples", When::kReadWaiting},
+      {"vxMemGetBufferPtr", When::kReadWaiting},
+      {"vxMemGetBufferPtr", When::kQueuedBeforeTheRead},
+      {"vxMemGetValidSamples", When::kStatusCheckFirst},
+  };
+  constexpr int kCode = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + " " + std::to_string(static_cast<int>(c.when)));
+    Fresh();
+    AxTask* task = OpenContinuous();
+    ASSERT_EQ(0, ReadScans(task, 10, 1).result);  // starts the run
+    ASSERT_EQ(0, vxSimFailCall(c.failing, kCode, 1, 1));
+    TraceWatch watch;
+
+    if (c.when == When::kReadWaiting) {
+      Read read{};
+      std::thread reader([&] { read = ReadScans(task, 3 * kScansPerBuffer, 0); });
+      EXPECT_EQ(0, vxSimAdvance(3 * kScansPerBuffer / kRate));
+      reader.join();
+      EXPECT_EQ(kCode, read.result);
+      EXPECT_EQ(kScansPerBuffer, read.samples);
+      ExpectRamps(read, kScansPerBuffer, 0);
+    } else {
+      ASSERT_EQ(0, vxSimAdvance(3 * kScansPerBuffer / kRate));
+      ASSERT_TRUE(watch.WaitFor(kRequeued, 3));  // every buffer handled and given back
+      if (c.when == When::kStatusCheckFirst) {
+        EXPECT_EQ(kCode, task->CheckStatus());
+        const Read read = ReadScans(task, 2 * kScansPerBuffer, 0);
+        ASSERT_EQ(0, read.result);
+        ExpectRamps(read, kScansPerBuffer, 0);
+        ExpectRamps(read, kScansPerBuffer, 2 * kScansPerBuffer, kScansPerBuffer);
+        EXPECT_EQ(0, task->CheckStatus());
+        continue;
+      }
+      const Read read = ReadScans(task, 3 * kScansPerBuffer, 0);
+      EXPECT_EQ(kCode, read.result);
+      EXPECT_EQ(kScansPerBuffer, read.samples);
+      ExpectRamps(read, kScansPerBuffer, 0);
+    }
+    const Read after = ReadScans(task, kScansPerBuffer, 0);
+    ASSERT_EQ(0, after.result);
+    ExpectRamps(after, kScansPerBuffer, 2 * kScansPerBuffer);
+    EXPECT_EQ(0, task->CheckStatus());
+  }
+}
+
+// The driver refuses a finished buffer once (it is offered again) or twice (it goes back
+// to the buffer library): either way it is not lost, and the refusal is reported.
+TEST_F(AinBufferedReadTest, ABufferTheDriverRefusesToTakeBackIsNeverLost) {
+  struct Case {
+    unsigned refusals;
+    const char* lastTrace;
+    int driverBuffers;
+    int freed;
+  };
+  const Case cases[] = {
+      {1, kRequeued, 4, 0},
+      {2, "    **** BufferDoneHandler - VX buffer NOT re-queued", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusals);
+    Fresh();
+    AxTask* task = OpenContinuous();
+    ASSERT_EQ(0, ReadScans(task, 10, 1).result);  // starts the run
+    ASSERT_EQ(0, vxSimFailCall("vxDaPutBuffer", VXE_BUSY, 0, c.refusals));
+    vxSimClearLog();
+    {
+      TraceWatch watch;
+      ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+      ASSERT_TRUE(watch.WaitFor(c.lastTrace));
+    }
+    EXPECT_EQ(VXE_BUSY, task->CheckStatus());
+    EXPECT_EQ(c.driverBuffers, DriverBuffers(task));
+    EXPECT_EQ(c.freed, CallCount("vxMemFreeBuffer("));
+
+    // The buffer's scans were queued before it went back, and the run goes on.
+    Read read = ReadScans(task, kScansPerBuffer, 0);
+    ASSERT_EQ(0, read.result);
+    ExpectRamps(read, kScansPerBuffer, 0);
+    ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+    read = ReadScans(task, kScansPerBuffer, 0);
+    ASSERT_EQ(0, read.result);
+    ExpectRamps(read, kScansPerBuffer, kScansPerBuffer);
+  }
+}
+
+// The driver takes 1024 buffers per subsystem: asking for more fails with its code, and
+// every buffer the set-up got goes back to the buffer library.
+TEST_F(AinBufferedReadTest, MoreBuffersThanTheDriverTakesAreAllGivenBack) {
+  AxTask* task = Open(kAin, 0, "R0");
+  int count = 0;
+  ASSERT_EQ(0, task->SelectChannels(&count, "0", 1, -10.0, 10.0));
+  vxSimClearLog();
+  double rate = 0.0;
+  EXPECT_EQ(VXE_NO_MEMORY, task->SetTiming(&rate, 1, 1, kRate, 0, 2147483647, 0));
+  EXPECT_EQ(1025, testing_support::CountCalls("vxMemAllocBuffer", true));
+  EXPECT_EQ(1024, testing_support::CountCalls("vxDaPutBuffer", true));
+  EXPECT_EQ(1025, testing_support::CountCalls("vxMemFreeBuffer", true));
+  EXPECT_EQ(0, DriverBuffers(task));
 }
 
 }  // namespace

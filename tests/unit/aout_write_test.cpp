@@ -9,6 +9,7 @@
 #include "axi/axi.h"
 #include "subsystem/aout.h"
 #include "subsystem_fixture.h"
+#include "trace_watch.h"
 
 namespace axi::test {
 namespace {
@@ -181,6 +182,47 @@ TEST_F(AoutTest, AResendWriteStartsTheOutputAndLaterWritesOnlyQueue) {
   // The first scan is out as soon as the clock looks.
   ASSERT_EQ(0, vxSimAdvance(0.0));
   EXPECT_EQ(0, LastOutput(0));
+}
+
+// A finite write queues its buffer without the start flag; the next write starts the
+// output. Both buffers play, in order, before that write returns with nothing queued.
+// Through the exports, so that the end of the output reaches the task (it is routed by
+// the subsystem handle).
+TEST_F(AoutTest, AFiniteOutputStartedByAWritePlaysEveryQueuedBuffer) {
+  int handle = 0;
+  ASSERT_EQ(AXI_OK, AxiCreateTask(&handle, "T0", kAout, 0, AXI_INPUT_SINGLE_ENDED));
+  int count = 0;
+  ASSERT_EQ(AXI_OK, AxiSelectChannels(&count, &handle, "0", 1, -10.0, 10.0));
+  double rate = 0.0;
+  ASSERT_EQ(AXI_OK, AxiSetTiming(&rate, &handle, 0, 4, 1000.0, 0, 0, 0));
+  int queued = -1;
+  ASSERT_EQ(AXI_OK, AxiWriteDblData2D(4, &handle, 0.0, m_Ramp, 1, 0, &queued));
+  EXPECT_EQ(1, queued);
+
+  TraceWatch watch;
+  const double second[4] = {1.0, 2.0, 3.0, 4.0};
+  int result = -1;
+  std::thread writer([&] {
+    int task = handle;
+    result = AxiWriteDblData2D(4, &task, 0.0, second, 1, 1, &queued);
+  });
+  const bool started = watch.WaitFor("Exiting AxAoutSubsystem::Start()");
+  EXPECT_TRUE(started);
+  std::vector<long long> played;
+  for (int scan = 0; started && scan < 8; ++scan) {
+    EXPECT_EQ(0, vxSimAdvance(scan == 0 ? 0.0 : 0.001));  // scan m goes out at m ms
+    played.push_back(LastOutput(0));
+  }
+  EXPECT_EQ(0, vxSimAdvance(0.001));  // the end of the last buffer ends the run
+  writer.join();
+  EXPECT_EQ(AXI_OK, result);
+  EXPECT_EQ(0, queued);
+  // (v + 10) / 20 x 2^16, truncated.
+  EXPECT_EQ((std::vector<long long>{0, 32768, 49152, 62259, 36044, 39321, 42598, 45875}), played);
+  EXPECT_EQ(2, watch.Count("*** AxAoutSubsystem BUFFER DONE ****"));
+  EXPECT_EQ(0, CallCount("vxDaStop("));
+  EXPECT_EQ(2, CallCount("vxMemFreeBuffer("));
+  EXPECT_EQ(AXI_OK, AxiCloseTask(&handle));
 }
 
 TEST_F(AoutTest, ContinuousWritesQueueWithoutStarting) {
