@@ -33,15 +33,30 @@ int ElementCount(unsigned samplesPerChannel, unsigned channelCount) {
 }
 
 // The integer forms of a two-dimensional read: the values the double read delivered
-// (never more than were asked for), truncated, and its counts.
+// (never more than were asked for), truncated, and its counts. The arrays are
+// channel-major, so a read of fewer samples than asked leaves a hole after each channel.
 template <typename Integer>
-void StoreRead2D(const double* values, int asked, Integer* out, unsigned channels, unsigned samples,
-                 unsigned* channelsRead, unsigned* samplesPerChannelRead) {
-  uint64_t read = static_cast<uint64_t>(channels) * samples;
-  if (read > static_cast<uint64_t>(asked)) read = static_cast<uint64_t>(asked);
-  StoreTruncated(values, out, read);
+void StoreRead2D(const double* values, unsigned samplesPerChannel, unsigned channelCount,
+                 Integer* out, unsigned channels, unsigned samples, unsigned* channelsRead,
+                 unsigned* samplesPerChannelRead) {
+  const unsigned storedChannels = channels < channelCount ? channels : channelCount;
+  const unsigned storedSamples = samples < samplesPerChannel ? samples : samplesPerChannel;
+  for (unsigned c = 0; c < storedChannels; ++c) {
+    const uint64_t first = static_cast<uint64_t>(c) * samplesPerChannel;
+    StoreTruncated(values + first, out + first, storedSamples);
+  }
   if (channelsRead != nullptr) *channelsRead = channels;
   if (samplesPerChannelRead != nullptr) *samplesPerChannelRead = samples;
+}
+
+// The integer forms of a one-dimensional read; `read` is -1 when the double read reported
+// no count (it failed before reading).
+template <typename Integer>
+void StoreRead1D(const double* values, int asked, Integer* out, int read, int* countRead) {
+  if (read < 0) return;
+  if (read > asked) read = asked;
+  if (read > 0) StoreTruncated(values, out, static_cast<uint64_t>(read));
+  if (countRead != nullptr) *countRead = read;
 }
 
 }  // namespace
@@ -82,8 +97,18 @@ void AxSubsystem::ReadDblData1D(double* data, int count, double timeout, unsigne
   RequireCount(count);
   unsigned channels = 0;
   unsigned samples = 0;
-  ReadDblData2D(data, static_cast<unsigned>(count), 1, timeout, noWait, &channels, &samples);
-  if (countRead != nullptr) *countRead = channels == 1 ? static_cast<int>(samples) : 0;
+  const auto report = [&] {
+    if (countRead != nullptr) *countRead = channels == 1 ? static_cast<int>(samples) : 0;
+  };
+  try {
+    ReadDblData2D(data, static_cast<unsigned>(count), 1, timeout, noWait, &channels, &samples);
+  } catch (const AxException&) {
+    // A read that ends with a code after copying (a time-out, a gap) still says how much
+    // it copied; one that failed before reading leaves the count alone.
+    if (channels != 0) report();
+    throw;
+  }
+  report();
 }
 
 void AxSubsystem::ReadU32DataPt(unsigned* value, double timeout) {
@@ -98,11 +123,14 @@ void AxSubsystem::ReadU32Data1D(unsigned* data, int count, double timeout, unsig
   RequireOneChannel();
   RequireCount(count);
   double* scratch = GetScratch(count);
-  int read = 0;
-  ReadDblData1D(scratch, count, timeout, noWait, &read);
-  if (read > count) read = count;
-  if (read > 0) StoreTruncated(scratch, data, static_cast<uint64_t>(read));
-  if (countRead != nullptr) *countRead = read;
+  int read = -1;
+  try {
+    ReadDblData1D(scratch, count, timeout, noWait, &read);
+  } catch (const AxException&) {
+    StoreRead1D(scratch, count, data, read, countRead);
+    throw;
+  }
+  StoreRead1D(scratch, count, data, read, countRead);
 }
 
 void AxSubsystem::ReadU32Data2D(unsigned* data, unsigned samplesPerChannel, unsigned channelCount,
@@ -112,8 +140,17 @@ void AxSubsystem::ReadU32Data2D(unsigned* data, unsigned samplesPerChannel, unsi
   double* scratch = GetScratch(count);
   unsigned channels = 0;
   unsigned samples = 0;
-  ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
-  StoreRead2D(scratch, count, data, channels, samples, channelsRead, samplesPerChannelRead);
+  try {
+    ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
+  } catch (const AxException&) {
+    if (channels != 0) {
+      StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
+                  samplesPerChannelRead);
+    }
+    throw;
+  }
+  StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
+              samplesPerChannelRead);
 }
 
 void AxSubsystem::ReadU16DataPt(unsigned short* value, double timeout) {
@@ -130,11 +167,14 @@ void AxSubsystem::ReadU16Data1D(unsigned short* data, int count, double timeout,
   RequireNarrowSamples();
   RequireCount(count);
   double* scratch = GetScratch(count);
-  int read = 0;
-  ReadDblData1D(scratch, count, timeout, noWait, &read);
-  if (read > count) read = count;
-  if (read > 0) StoreTruncated(scratch, data, static_cast<uint64_t>(read));
-  if (countRead != nullptr) *countRead = read;
+  int read = -1;
+  try {
+    ReadDblData1D(scratch, count, timeout, noWait, &read);
+  } catch (const AxException&) {
+    StoreRead1D(scratch, count, data, read, countRead);
+    throw;
+  }
+  StoreRead1D(scratch, count, data, read, countRead);
 }
 
 void AxSubsystem::ReadU16Data2D(unsigned short* data, unsigned samplesPerChannel,
@@ -145,8 +185,17 @@ void AxSubsystem::ReadU16Data2D(unsigned short* data, unsigned samplesPerChannel
   double* scratch = GetScratch(count);
   unsigned channels = 0;
   unsigned samples = 0;
-  ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
-  StoreRead2D(scratch, count, data, channels, samples, channelsRead, samplesPerChannelRead);
+  try {
+    ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
+  } catch (const AxException&) {
+    if (channels != 0) {
+      StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
+                  samplesPerChannelRead);
+    }
+    throw;
+  }
+  StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
+              samplesPerChannelRead);
 }
 
 // ---- Writes ----

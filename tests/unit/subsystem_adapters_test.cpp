@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "axi/axi.h"
 #include "subsystem_fixture.h"
 #include "task/ax_exception.h"
 
@@ -12,7 +13,8 @@ namespace axi::test {
 namespace {
 
 // A kind whose two-dimensional operations are scripted: the read delivers `values` and
-// reports `channelsRead` × `samplesRead`; the write records what it received.
+// reports `channelsRead` × `samplesRead`, then ends with `endCode` when it is set (with no
+// counts when `deliveredChannels` is 0); the write records what it received.
 class ScriptedSubsystem : public AxSubsystem {
  public:
   using AxSubsystem::AxSubsystem;
@@ -37,6 +39,7 @@ class ScriptedSubsystem : public AxSubsystem {
     for (size_t i = 0; i < values.size(); ++i) data[i] = values[i];
     *channelsRead = deliveredChannels;
     *samplesPerChannelRead = deliveredSamples;
+    if (endCode != 0) throw AxException(endCode);
   }
 
   void WriteDblData2D(double, const double* data, unsigned channelCount, unsigned samplesPerChannel,
@@ -54,6 +57,7 @@ class ScriptedSubsystem : public AxSubsystem {
   std::vector<double> values{0.0};
   unsigned deliveredChannels = 1;
   unsigned deliveredSamples = 1;
+  int endCode = 0;
   std::vector<Read> reads;
   std::vector<Write> writes;
 };
@@ -192,6 +196,57 @@ TEST_F(AdapterTest, TwoDimensionalReadsConvertWhatWasDelivered) {
   EXPECT_EQ(2u, x.reads[0].samples);
   EXPECT_EQ(3u, x.reads[0].channels);
   EXPECT_EQ(1, x.reads[0].noWait);  // the flag is passed through
+}
+
+// Channel-major: a read of fewer samples than asked fills the front of each channel.
+TEST_F(AdapterTest, TwoDimensionalReadsOfFewerSamplesKeepEachChannelInItsPlace) {
+  ScriptedSubsystem& x = Make("T0");
+  x.Select(2);
+  x.values = {1.5, 2.5, 77.0, 4.5, 5.5, 77.0};
+  x.deliveredChannels = 2;
+  x.deliveredSamples = 2;
+  unsigned short data[6] = {99, 99, 99, 99, 99, 99};
+  unsigned channels = 0;
+  unsigned samples = 0;
+  x.ReadU16Data2D(data, 3, 2, 0, 1, &channels, &samples);
+  EXPECT_EQ((std::vector<unsigned short>{1, 2, 99, 4, 5, 99}),
+            std::vector<unsigned short>(data, data + 6));
+}
+
+// A read that ends with a code after copying (a time-out, scans missing further on) has
+// taken those values from the acquisition: every form hands them over with their count.
+// One that fails before reading leaves the count alone.
+TEST_F(AdapterTest, AReadEndingWithACodeStillHandsOverWhatItCopied) {
+  ScriptedSubsystem& x = Make("T0");
+  x.Select(1);
+  x.values = {1.0, 2.0, 3.0};
+  x.deliveredSamples = 2;
+  x.endCode = AXI_E_TIMEOUT;
+  for (unsigned delivered : {1u, 0u}) {
+    SCOPED_TRACE(delivered);
+    x.deliveredChannels = delivered;
+    const int count = delivered != 0 ? 2 : -5;
+    const unsigned stored = delivered != 0 ? 2 : 9;
+    double d[3] = {9, 9, 9};
+    unsigned u[3] = {9, 9, 9};
+    unsigned short w[3] = {9, 9, 9};
+    int counts[3] = {-5, -5, -5};
+    EXPECT_EQ(AXI_E_TIMEOUT, CodeOf([&] { x.ReadDblData1D(d, 3, 0, 0, &counts[0]); }));
+    EXPECT_EQ(AXI_E_TIMEOUT, CodeOf([&] { x.ReadU32Data1D(u, 3, 0, 0, &counts[1]); }));
+    EXPECT_EQ(AXI_E_TIMEOUT, CodeOf([&] { x.ReadU16Data1D(w, 3, 0, 0, &counts[2]); }));
+    EXPECT_EQ((std::vector<int>{count, count, count}), std::vector<int>(counts, counts + 3));
+    EXPECT_EQ(stored, u[1]);
+    EXPECT_EQ(stored, w[1]);
+    EXPECT_EQ(9u, u[2]);
+
+    unsigned channels = 77;
+    unsigned samples = 77;
+    EXPECT_EQ(AXI_E_TIMEOUT, CodeOf([&] { x.ReadU32Data2D(u, 3, 1, 0, 0, &channels, &samples); }));
+    EXPECT_EQ(delivered != 0 ? 1u : 77u, channels);
+    EXPECT_EQ(delivered != 0 ? 2u : 77u, samples);
+    EXPECT_EQ(AXI_E_TIMEOUT, CodeOf([&] { x.ReadU16Data2D(w, 3, 1, 0, 0, &channels, &samples); }));
+    EXPECT_EQ(stored, w[1]);
+  }
 }
 
 TEST_F(AdapterTest, OneDimensionalReadCountsOnlyOneChannelReads) {
