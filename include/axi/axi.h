@@ -28,6 +28,13 @@
  * - Two-dimensional arrays are channel-major: all samples of the first listed channel,
  *   then those of the second, and so on.
  * - Flags are bytes: 0 false, anything else true.
+ * - Analog-input reads: a read that ends with a code after copying values (a time-out,
+ *   AXI_E_ABORTED, a run-time error, or scans missing from the data) still writes what it
+ *   copied and its counts; those values are not delivered again. Where scans are missing
+ *   (the board ran out of buffers: AXI_E_OVERRUN, 1005; a buffer the library could not
+ *   take: the driver's code), the read that reaches that place ends there with the code,
+ *   after the scans before it; an AxiCheckStatus before that reports it instead. Either
+ *   way each gap is reported once.
  * - Threads: any function may be called from any thread; different tasks may be used
  *   from different threads at once. One task should be used by one thread at a time;
  *   closing a task while another thread is inside a call for it is safe (the close waits
