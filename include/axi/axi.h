@@ -28,13 +28,6 @@
  * - Two-dimensional arrays are channel-major: all samples of the first listed channel,
  *   then those of the second, and so on.
  * - Flags are bytes: 0 false, anything else true.
- * - Analog-input reads: a read that ends with a code after copying values (a time-out,
- *   AXI_E_ABORTED, a run-time error, or scans missing from the data) still writes what it
- *   copied and its counts; those values are not delivered again. Where scans are missing
- *   (the board ran out of buffers: AXI_E_OVERRUN, 1005; a buffer the library could not
- *   take: the driver's code), the read that reaches that place ends there with the code,
- *   after the scans before it; an AxiCheckStatus before that reports it instead. Either
- *   way each gap is reported once.
  * - Threads: any function may be called from any thread; different tasks may be used
  *   from different threads at once. One task should be used by one thread at a time;
  *   closing a task while another thread is inside a call for it is safe (the close waits
@@ -438,7 +431,9 @@ AXI_API int AxiCloseTask(int* taskHandle);
 /* Reports, once, the run-time error the driver signalled since the last check
  * (AXI_E_TRIGGER_ERROR, AXI_E_FIFO_UNDERFLOW, AXI_E_FIFO_OVERFLOW, AXI_E_DEVICE_ERROR, or a
  * driver code from buffer handling); AXI_OK when none is waiting. A read or write of an
- * analog task reports and clears the same error. */
+ * analog task reports and clears the same error. For analog input it then reports a gap in
+ * the data that no read has reached yet (AXI_E_OVERRUN, or the driver's code for a buffer
+ * the library could not take; see Reads); the reads then pass that place without a code. */
 AXI_API int AxiCheckStatus(int* taskHandle);
 
 /* Returns the text of any result code (library, driver or unknown) and writes its length,
@@ -597,15 +592,23 @@ AXI_API int AxiSubsystemProperties(int* taskHandle, int capability, int* count, 
  * channels). Without timing (single-value mode) each read asks the board for one value per
  * channel and sample at once. With timing the first read starts the run when it is not
  * running; reads then wait up to timeout seconds (whole seconds) for the values; a finite
- * run's read also waits for the run to end unless noWait is set.
+ * run's read also waits for the run to end unless noWait is set. After an orderly stop
+ * reads take what is still queued and do not start again; a read that starts the run again
+ * (a continuous run that ended by itself) delivers what was queued before first.
+ * A read that ends with a code after copying values (AXI_E_TIMEOUT, AXI_E_ABORTED, a
+ * run-time error, a gap) has still written them and their count; they are not delivered
+ * again. Where scans are missing from a continuous run's data (the driver ran out of
+ * buffers: AXI_E_OVERRUN; a buffer the library could not take: the driver's code), the
+ * read that reaches that place ends there with the code, after the scans before it, unless
+ * AxiCheckStatus reported it first: each gap is reported once.
  * Digital input: AxiReadDblDataPt gives the port's value (one bit per line). Counter: the
  * count, or the result of the measurement mode set (see the counter modes). Quadrature
  * decoder: the signed position. Other reads need one channel in the list.
  * Common codes: AXI_E_INVALID_TIMEOUT; AXI_E_INVALID_RESULT_POINTER; AXI_E_INVALID_READ_BUFFER;
  * AXI_E_INVALID_NUMBER_OF_CHANNELS (a channel count other than the list's, or a point or 1D
  * read of a list that is not one channel); AXI_E_INVALID_NUMBER_OF_POINTS (0 samples);
- * AXI_E_TIMEOUT; AXI_E_DATA_QUEUE_OVERFLOW (continuous data not read in time; the run is
- * stopped); AXI_E_ABORTED (AxiSubsystemStop with abort during the read); a pending run-time
+ * AXI_E_TIMEOUT; AXI_E_OVERRUN; AXI_E_DATA_QUEUE_OVERFLOW (continuous data not read in time; the
+ * run is stopped); AXI_E_ABORTED (AxiSubsystemStop with abort during the read); a pending run-time
  * error (as AxiCheckStatus); AXI_E_SAMPLES_WIDER_THAN_16_BITS (U16 reads);
  * AXI_E_NO_SINGLE_VALUE; AXI_E_NO_CONTINUOUS_BUFFERING; AXI_E_SYNC_GROUP_NOT_DEFINED (a slave
  * without master); AXI_E_NOT_IMPLEMENTED (a task kind that cannot read); driver codes. */
@@ -670,8 +673,8 @@ AXI_API int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout,
 /* totalCount values, channel-major, for channelCount channels (the number selected);
  * totalCount or channelCount 0 writes nothing and succeeds. start: AXI_WRITE_START (exactly
  * 1) starts the output when it is idle, AXI_WRITE_QUEUE only queues it; in finite buffer
- * mode a started write returns once the buffer has been played (or after about 10 s) and its
- * buffers are freed. */
+ * mode a started write returns once every queued buffer, earlier writes' too, has been played
+ * (or after about 10 s, leaving the rest queued) and the played buffers are freed. */
 AXI_API int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout,
                               const double* data, unsigned channelCount, unsigned char start,
                               int* queuedBuffers);
