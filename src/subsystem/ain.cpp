@@ -571,10 +571,10 @@ void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigne
 
 void AxAinSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {
   m_State = SubsystemState::Idle;
-  Trace("*** AxAinSubsystem QUEUE DONE ****");
   // A continuous run that nobody stopped ran out of buffers: the scans from here until
   // the next start are missing. (A finite run ends this way by design.)
   if (m_BufferMode == kBufferModeContinuous && !m_StopRequested) QueueGap(AXI_E_OVERRUN);
+  Trace("*** AxAinSubsystem QUEUE DONE ****");
 }
 
 void AxAinSubsystem::QueueStoppedHandler(unsigned, uint64_t, int64_t) {

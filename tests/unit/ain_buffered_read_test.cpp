@@ -33,7 +33,7 @@ constexpr double kRate = 1000.0;  // one buffer every 0.1 s of model time
 const char* const kStartDone = "Exiting AxAinSubsystem::Start()";
 const char* const kBufferDone = "*** AxAinSubsystem BUFFER DONE ****";  // the handler begins
 const char* const kRequeued = "    **** BufferDoneHandler - VX buffer re-queued";  // it ends
-const char* const kQueueDone = "*** AxAinSubsystem QUEUE DONE ****";
+const char* const kQueueDone = "*** AxAinSubsystem QUEUE DONE ****";  // its handler ends
 
 class AinBufferedReadTest : public SubsystemTest {
  protected:
