@@ -1,0 +1,103 @@
+"""Counter/timers and quadrature decoders."""
+
+from __future__ import annotations
+
+from ctypes import byref, c_double
+
+from .constants import SubsystemType
+from .task import DEFAULT_TIMEOUT, Task
+
+
+class Counter(Task):
+    """A counter/timer. Choose a mode, then read(): a count, or a measurement's result."""
+
+    subsystem_type = SubsystemType.COUNTER_TIMER
+
+    def read(self, timeout: float = DEFAULT_TIMEOUT) -> float:
+        """The count (configuring and starting the counter when needed), or in a
+        measurement mode its result once the readings have settled."""
+        value = c_double(0.0)
+        self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, float(timeout))
+        return value.value
+
+    def count_mode(self, gate: int = 2) -> None:
+        """Counts events and starts; gate 0 and 1 choose a gate level, 2 none."""
+        self._call("AxiSubsystemSetCtrCountMode", self._handle_pointer, int(gate))
+
+    def up_down_mode(self) -> None:
+        """Counts up and down and starts; read() then gives a signed count."""
+        self._call("AxiSubsystemSetCtrUpDownMode", self._handle_pointer)
+
+    def rate_mode(self, frequency: float, pulse_width: float = 50.0, gate: int = 2) -> float:
+        """Generates pulses at `frequency` Hz with a pulse width in percent; returns the
+        frequency the board gives."""
+        result = c_double(0.0)
+        self._call(
+            "AxiSubsystemSetCtrRateMode",
+            byref(result),
+            self._handle_pointer,
+            float(frequency),
+            float(pulse_width),
+            int(gate),
+        )
+        return result.value
+
+    def one_shot_mode(self, pulse_width: float, gate: int = 2, pulse_type: int = 0) -> float:
+        """One pulse of `pulse_width` milliseconds; returns the width the board gives."""
+        return self._one_shot("AxiSubsystemSetCtrOneShotMode", pulse_width, gate, pulse_type)
+
+    def one_shot_repeat_mode(self, pulse_width: float, gate: int = 0, pulse_type: int = 0) -> float:
+        return self._one_shot("AxiSubsystemSetCtrOneShotRepeatMode", pulse_width, gate, pulse_type)
+
+    def _one_shot(self, function: str, pulse_width: float, gate: int, pulse_type: int) -> float:
+        result = c_double(0.0)
+        self._call(
+            function,
+            byref(result),
+            self._handle_pointer,
+            float(pulse_width),
+            int(gate),
+            int(pulse_type),
+        )
+        return result.value
+
+    def measure_mode(self, start_edge: int, end_edge: int) -> None:
+        """Measures from one edge to another (MeasureEdge); read() gives milliseconds."""
+        self._call(
+            "AxiSubsystemSetCtrMeasureMode", self._handle_pointer, int(start_edge), int(end_edge)
+        )
+
+    def continuous_measure_mode(self, start_edge: int, end_edge: int) -> None:
+        self._call(
+            "AxiSubsystemSetCtrContMeasureMode",
+            self._handle_pointer,
+            int(start_edge),
+            int(end_edge),
+        )
+
+    def frequency_mode(self, gate_edges: bool = True) -> None:
+        """Measures a frequency between gate (or clock) rising edges; read() gives kHz."""
+        self._call("AxiSubsystemSetCtrFreqMode", self._handle_pointer, int(bool(gate_edges)))
+
+    def period_mode(self, gate_edges: bool = True) -> None:
+        """Measures a period between gate (or clock) rising edges; read() gives milliseconds."""
+        self._call("AxiSubsystemSetCtrPeriodMode", self._handle_pointer, int(bool(gate_edges)))
+
+
+class QuadratureDecoder(Task):
+    """A quadrature decoder (a counter/timer element the driver marks as one)."""
+
+    subsystem_type = SubsystemType.QUADRATURE_DECODER
+
+    def configure(self, first: int = 0, second: int = 0, flag: bool = False) -> None:
+        """Sets the decoder up with the driver's two settings and flag, and starts it."""
+        self._call(
+            "AxiSubsystemSetQuadEncoder", self._handle_pointer, int(first), int(second), bool(flag)
+        )
+
+    def read(self, timeout: float = DEFAULT_TIMEOUT) -> float:
+        """The signed position count."""
+        value = c_double(0.0)
+        self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, float(timeout))
+        return value.value
+
