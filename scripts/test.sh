@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds all three configurations (Linux, sanitizers, Windows DLLs) and runs every
-# test; the Windows tests run under Wine. Exits non-zero when any build or test fails.
+# test; the Windows tests run under Wine, the Python package's tests against the Linux
+# build. Exits non-zero when any build or test fails.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -14,4 +15,8 @@ for preset in linux asan windows; do
     status=1
   fi
 done
+echo "=== python ==="
+if ! AXI_LIBRARY="$PWD/build/linux/bin/libaxi.so" /usr/bin/python3 -m pytest -p no:cacheprovider python/tests; then
+  status=1
+fi
 exit $status

@@ -6,7 +6,6 @@ write hands the array's memory to the library in one call: no Python loop per sa
 
 from __future__ import annotations
 
-import ctypes
 from ctypes import POINTER, byref, c_double, c_int, c_uint, c_ushort
 from typing import Iterable, Iterator, Optional, Sequence, Tuple, Union
 
@@ -23,14 +22,14 @@ _UINT32_MAX = 0xFFFFFFFF
 
 # Element type of a host array -> the two-dimensional export for it and its C type.
 _READS = {
-    np.dtype(np.float64): ("AxiReadDblData2D", POINTER(c_double)),
-    np.dtype(np.uint32): ("AxiReadU32Data2D", POINTER(c_uint)),
-    np.dtype(np.uint16): ("AxiReadU16Data2D", POINTER(c_ushort)),
+    np.dtype(np.float64): ("AxiReadDblData2D", c_double),
+    np.dtype(np.uint32): ("AxiReadU32Data2D", c_uint),
+    np.dtype(np.uint16): ("AxiReadU16Data2D", c_ushort),
 }
 _WRITES = {
-    np.dtype(np.float64): ("AxiWriteDblData2D", POINTER(c_double)),
-    np.dtype(np.uint32): ("AxiWriteU32Data2D", POINTER(c_uint)),
-    np.dtype(np.uint16): ("AxiWriteU16Data2D", POINTER(c_ushort)),
+    np.dtype(np.float64): ("AxiWriteDblData2D", c_double),
+    np.dtype(np.uint32): ("AxiWriteU32Data2D", c_uint),
+    np.dtype(np.uint16): ("AxiWriteU16Data2D", c_ushort),
 }
 
 
@@ -41,6 +40,14 @@ def channel_text(channels: Channels) -> str:
     if isinstance(channels, (int, np.integer)):
         return str(int(channels))
     return ",".join(str(int(channel)) for channel in channels)
+
+
+def _first_element(array: np.ndarray, element):
+    """A pointer argument to the array's first element (the array must stay alive for
+    the call). An element aliasing a writeable buffer is the cheapest way to get one."""
+    if array.flags.writeable and array.size > 0:
+        return byref(element.from_buffer(array))
+    return array.ctypes.data_as(POINTER(element))
 
 
 def _element_count(array: np.ndarray) -> int:
@@ -191,14 +198,14 @@ class AnalogInput(_AnalogTask):
         return out
 
     def _read_into(self, array: np.ndarray, timeout: float, no_wait: bool) -> np.ndarray:
-        function, pointer_type = _READS[array.dtype]
+        function, element = _READS[array.dtype]
         wanted = array.shape[1]
         size = c_uint(_element_count(array))
         samples = c_uint(wanted)
         channels = c_uint(array.shape[0])
         code = getattr(self._lib, function)(
             byref(size),
-            array.ctypes.data_as(pointer_type),
+            _first_element(array, element),
             self._handle_pointer,
             byref(samples),
             byref(channels),
@@ -413,13 +420,13 @@ class AnalogOutput(_AnalogTask):
         elif array.ndim > 2:
             raise ValueError("data must be (channels, samples) or one channel's samples")
         array = np.ascontiguousarray(array)
-        function, pointer_type = _WRITES[array.dtype]
+        function, element = _WRITES[array.dtype]
         queued = c_int(0)
         code = getattr(self._lib, function)(
             _element_count(array),
             self._handle_pointer,
             float(timeout),
-            array.ctypes.data_as(pointer_type),
+            _first_element(array, element),
             array.shape[0],
             bool(start),
             byref(queued),

@@ -1,0 +1,82 @@
+"""The example runs without a plot, and the package installs into a virtual environment
+offline and imports from there."""
+
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+
+from conftest import PYTHON_DIR, REPO_DIR
+
+EXAMPLE = PYTHON_DIR / "examples" / "acquire_and_plot.py"
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+# Speed 0: the finite run fills its buffer at once, nothing waits for real time.
+FAST_BOARD = {
+    "speed": 0,
+    "boards": [{"name": "EX0", "model": "KR1108", "serial": 7, "subsystems": [
+        {"type": 0, "element": 0, "channels": 2,
+         "signals": {"0": {"shape": "dc", "value": 1.25}, "1": {"shape": "dc", "value": -2.5}}}]}],
+}
+
+
+@pytest.fixture
+def example_env(tmp_path):
+    description = tmp_path / "board.json"
+    description.write_text(json.dumps(FAST_BOARD))
+    env = dict(os.environ, VXSIM_CONFIG=str(description))
+    env.pop("PYTHONPATH", None)
+    return env
+
+
+@pytest.mark.parametrize(
+    "prelude, extra",
+    [("", ["--no-plot"]), ("sys.modules['matplotlib'] = None\n", [])],
+    ids=["--no-plot", "without matplotlib"],
+)
+def test_the_example_acquires_and_summarises(example_env, tmp_path, prelude, extra):
+    args = ["--channels", "0:1", "--samples", "50", "--rate", "1000"] + extra
+    script = (
+        "import runpy, sys\n" + prelude
+        + f"sys.argv = [{str(EXAMPLE)!r}] + {args!r}\n"
+        + f"runpy.run_path({str(EXAMPLE)!r}, run_name='__main__')\n"
+    )
+    result = subprocess.run(
+        [sys.executable, "-c", script], cwd=tmp_path, env=example_env,
+        capture_output=True, text=True, timeout=120,
+    )
+    assert result.returncode == 0, result.stderr
+    assert "EX0 (KR1108, serial 7): 2 channel(s) x 50 samples at 1000 Hz" in result.stdout
+    assert "min +1.2500 V  max +1.2500 V" in result.stdout
+    assert "min -2.5000 V  max -2.5000 V" in result.stdout
+
+
+@pytest.mark.skipif(not os.path.exists(SYSTEM_PYTHON), reason="needs Debian's Python")
+def test_the_package_installs_into_a_venv_offline_and_imports(tmp_path):
+    venv = tmp_path / "venv"
+    subprocess.run(
+        [SYSTEM_PYTHON, "-m", "venv", "--system-site-packages", str(venv)], check=True, timeout=300
+    )
+    python = venv / "bin" / "python"
+    # A copy of the sources, so the build leaves nothing in the repository.
+    source = tmp_path / "source"
+    subprocess.run(["cp", "-r", str(PYTHON_DIR), str(source)], check=True)
+    subprocess.run(
+        [str(python), "-m", "pip", "install", "--no-build-isolation", "--no-index",
+         "--disable-pip-version-check", "--quiet", str(source)],
+        check=True, capture_output=True, timeout=300, cwd=tmp_path,
+    )
+    library = REPO_DIR / "build" / "linux" / "bin" / "libaxi.so"
+    env = {"PATH": os.environ.get("PATH", ""), "AXI_LIBRARY": str(library)}
+    check = "import axi; print(axi.__file__); print(axi.library_path()); print(axi.board_names())"
+    result = subprocess.run(
+        [str(python), "-c", check], cwd=tmp_path, env=env, capture_output=True, text=True,
+        timeout=120,
+    )
+    assert result.returncode == 0, result.stderr
+    package_file, library_path, names = result.stdout.splitlines()
+    assert package_file.startswith(str(venv))
+    assert library_path == str(library.resolve())
+    assert names == "['SIM0', 'SIM1']"
