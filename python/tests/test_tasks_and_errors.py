@@ -130,3 +130,11 @@ def test_simultaneous_start_starts_the_tasks_together():
         sim.advance(0.01)
         assert ai.read(10).shape == (1, 10)
         assert sim.last_output("SIM0", axi.SubsystemType.ANALOG_OUTPUT, 0, 0) == 40960
+
+
+def test_a_task_nobody_closed_is_closed_when_it_is_collected():
+    import gc
+
+    handle = axi.DigitalInput("SIM0").handle
+    gc.collect()
+    assert invalid_task_code(handle) == axi.Result.INVALID_TASK
