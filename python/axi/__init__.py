@@ -10,19 +10,8 @@ simulated driver's control interface is in axi.sim.
 """
 
 from .analog import AnalogInput, AnalogOutput, channel_text
-from .constants import (
-    TEXT_SIZE,
-    BufferMode,
-    Capability,
-    ClockMode,
-    InputConfiguration,
-    MeasureEdge,
-    Result,
-    SubsystemType,
-    SyncMode,
-    TriggerPolarity,
-    TriggerType,
-)
+from . import constants
+from .constants import *  # noqa: F401,F403 (every named constant of the header)
 from .counter import Counter, QuadratureDecoder
 from .digital import DigitalInput, DigitalOutput
 from .errors import AxiError, AxiTimeoutError, error_text
@@ -60,38 +49,27 @@ def library_path():
     return _capi.library_path()
 
 
-__all__ = [
+__all__ = constants.__all__ + [
     "AnalogInput",
     "AnalogOutput",
     "AxiError",
     "AxiTimeoutError",
     "BoardInfo",
-    "BufferMode",
-    "Capability",
     "ChannelListProperties",
-    "ClockMode",
     "ClockProperties",
     "ClockSettings",
     "Counter",
     "DEFAULT_TIMEOUT",
     "DigitalInput",
     "DigitalOutput",
-    "InputConfiguration",
     "LibraryNotFoundError",
-    "MeasureEdge",
     "QuadratureDecoder",
-    "Result",
-    "SubsystemType",
-    "SyncMode",
-    "TEXT_SIZE",
     "Task",
     "TedsBasic",
     "TedsBridgeSensor",
     "TedsStrain",
-    "TriggerPolarity",
     "TriggerProperties",
     "TriggerSettings",
-    "TriggerType",
     "board_info",
     "board_names",
     "boards",

@@ -11,8 +11,17 @@ from typing import Iterable, Iterator, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
-from .constants import BufferMode, ClockMode, InputConfiguration, Result, SubsystemType, SyncMode
-from .errors import AxiError, check
+from .constants import (
+    BufferMode,
+    ClockMode,
+    InputConfiguration,
+    ReadWait,
+    Result,
+    SubsystemType,
+    SyncMode,
+    WriteStart,
+)
+from .errors import AxiError, check, error_for
 from .task import DEFAULT_TIMEOUT, Task
 from . import teds as _teds
 
@@ -164,7 +173,9 @@ class AnalogInput(_AnalogTask):
 
         Returns an array shaped (channels, samples): float64 volts, or with `raw` the
         codes (uint16, or uint32 on boards wider than 16 bits). It has fewer samples
-        than asked only when the run ended or `no_wait` returned what had arrived.
+        than asked only when the run ended or `no_wait` returned what had arrived. A read
+        that ends with a code (a time-out, an overrun's gap, an abort) raises AxiError
+        with the values it copied before in the error's `data`.
         Without timing each value is read on request. `out`, a C-contiguous
         (channels, samples) array of float64, uint32 or uint16, is filled instead of a
         new array (a view of it is returned).
@@ -210,11 +221,15 @@ class AnalogInput(_AnalogTask):
             byref(samples),
             byref(channels),
             float(timeout),
-            bool(no_wait),
+            int(ReadWait.NO_WAIT if no_wait else ReadWait.WAIT),
         )
-        check(code, function)
-        delivered = samples.value
-        return array if delivered == wanted else array[:, :delivered]
+        delivered = min(samples.value, wanted)
+        data = array if delivered == wanted else array[:, :delivered]
+        if code != 0:
+            error = error_for(code, function)
+            error.data = data
+            raise error
+        return data
 
     def blocks(
         self,
@@ -224,16 +239,23 @@ class AnalogInput(_AnalogTask):
         timeout: float = DEFAULT_TIMEOUT,
     ) -> Iterator[np.ndarray]:
         """Reads block after block of a continuous run, each a new (channels, samples)
-        array, in order and without gaps; a lost block raises instead of being skipped.
+        array, in order and without gaps.
 
         Ends after `count` blocks, or once the run has ended and what it acquired has
         been read (the last block may then be short). After stop() it only takes what
-        is already queued, without waiting.
+        has already arrived, without waiting. Where data is missing (an overrun) or a
+        read fails, the samples before that place come as a last, short block and then
+        the AxiError is raised: nothing is skipped silently.
         """
         wanted = samples_per_channel or self._samples_per_channel or 1
         delivered = 0
         while count is None or delivered < count:
-            block = self.read(wanted, timeout=timeout, no_wait=self._stopped)
+            try:
+                block = self.read(wanted, timeout=timeout, no_wait=self._stopped)
+            except AxiError as error:
+                if error.data is not None and error.data.shape[1] > 0:
+                    yield error.data
+                raise
             if block.shape[1] == 0:
                 return
             yield block
@@ -428,7 +450,7 @@ class AnalogOutput(_AnalogTask):
             float(timeout),
             _first_element(array, element),
             array.shape[0],
-            bool(start),
+            int(WriteStart.START if start else WriteStart.QUEUE),
             byref(queued),
         )
         check(code, function)

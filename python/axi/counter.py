@@ -4,7 +4,7 @@ from __future__ import annotations
 
 from ctypes import byref, c_double
 
-from .constants import SubsystemType
+from .constants import GateSelector, PulseType, QuadratureSetting, SubsystemType
 from .task import DEFAULT_TIMEOUT, Task
 
 
@@ -20,15 +20,17 @@ class Counter(Task):
         self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, float(timeout))
         return value.value
 
-    def count_mode(self, gate: int = 2) -> None:
-        """Counts events and starts; gate 0 and 1 choose a gate level, 2 none."""
+    def count_mode(self, gate: int = GateSelector.NONE) -> None:
+        """Counts events and starts; `gate` a GateSelector level, or NONE."""
         self._call("AxiSubsystemSetCtrCountMode", self._handle_pointer, int(gate))
 
     def up_down_mode(self) -> None:
         """Counts up and down and starts; read() then gives a signed count."""
         self._call("AxiSubsystemSetCtrUpDownMode", self._handle_pointer)
 
-    def rate_mode(self, frequency: float, pulse_width: float = 50.0, gate: int = 2) -> float:
+    def rate_mode(
+        self, frequency: float, pulse_width: float = 50.0, gate: int = GateSelector.NONE
+    ) -> float:
         """Generates pulses at `frequency` Hz with a pulse width in percent; returns the
         frequency the board gives."""
         result = c_double(0.0)
@@ -42,11 +44,22 @@ class Counter(Task):
         )
         return result.value
 
-    def one_shot_mode(self, pulse_width: float, gate: int = 2, pulse_type: int = 0) -> float:
-        """One pulse of `pulse_width` milliseconds; returns the width the board gives."""
+    def one_shot_mode(
+        self,
+        pulse_width: float,
+        gate: int = GateSelector.NONE,
+        pulse_type: int = PulseType.DEFAULT,
+    ) -> float:
+        """One pulse of `pulse_width` milliseconds on a gate edge (GateSelector HIGH_EDGE or
+        LOW_EDGE) or without gate; returns the width the board gives."""
         return self._one_shot("AxiSubsystemSetCtrOneShotMode", pulse_width, gate, pulse_type)
 
-    def one_shot_repeat_mode(self, pulse_width: float, gate: int = 0, pulse_type: int = 0) -> float:
+    def one_shot_repeat_mode(
+        self,
+        pulse_width: float,
+        gate: int = GateSelector.NONE,
+        pulse_type: int = PulseType.DEFAULT,
+    ) -> float:
         return self._one_shot("AxiSubsystemSetCtrOneShotRepeatMode", pulse_width, gate, pulse_type)
 
     def _one_shot(self, function: str, pulse_width: float, gate: int, pulse_type: int) -> float:
@@ -89,10 +102,20 @@ class QuadratureDecoder(Task):
 
     subsystem_type = SubsystemType.QUADRATURE_DECODER
 
-    def configure(self, first: int = 0, second: int = 0, flag: bool = False) -> None:
-        """Sets the decoder up with the driver's two settings and flag, and starts it."""
+    def configure(
+        self,
+        prescale: int = QuadratureSetting.PRESCALE_NONE,
+        scale_mode: int = QuadratureSetting.SCALE_MODE_DEFAULT,
+        index: bool = False,
+    ) -> None:
+        """Sets the decoder up and starts it: the prescale, the driver's scale mode, and
+        whether the index input resets the position."""
         self._call(
-            "AxiSubsystemSetQuadEncoder", self._handle_pointer, int(first), int(second), bool(flag)
+            "AxiSubsystemSetQuadEncoder",
+            self._handle_pointer,
+            int(prescale),
+            int(scale_mode),
+            bool(index),
         )
 
     def read(self, timeout: float = DEFAULT_TIMEOUT) -> float:

@@ -20,13 +20,16 @@ class AxiError(Exception):
     """A call of the library returned a result code other than 0.
 
     `code` is the code, `text` the library's text for it and `function` the export
-    that returned it. Driver codes (1..999) pass through unchanged.
+    that returned it. Driver codes (1..999) pass through unchanged. A read that ended
+    with a code after copying values sets `data` to them ((channels, samples), perhaps
+    no samples); the library does not deliver them again.
     """
 
     def __init__(self, code: int, text: Optional[str] = None, function: Optional[str] = None):
         self.code = int(code)
         self.text = error_text(self.code) if text is None else text
         self.function = function
+        self.data = None
         super().__init__(self.code, self.text)
 
     @property

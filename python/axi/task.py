@@ -15,7 +15,17 @@ from dataclasses import dataclass
 from typing import Dict, List, Optional, Tuple
 
 from . import _capi
-from .constants import TEXT_SIZE, ClockMode, InputConfiguration, SubsystemType, SyncMode
+from .constants import (
+    INDEX_COUNT_ONLY,
+    TEXT_SIZE,
+    ClockMode,
+    InputConfiguration,
+    StopKind,
+    SubsystemType,
+    SyncMode,
+    TriggerPolarity,
+    TriggerSource,
+)
 from .errors import AxiError, check
 
 # Time-outs are whole seconds for the library; a fraction is dropped.
@@ -33,16 +43,16 @@ class BoardInfo:
 
 @dataclass(frozen=True)
 class ClockProperties:
-    """The clock's limits (capabilities 61, 62, 65, 66, 67) and flags (24, 25, 99)."""
+    """The clock's limits and flags, as the driver reports them."""
 
-    max_frequency: float
-    min_frequency: float
-    max_divider: float
-    min_divider: float
+    frequency_max: float
+    frequency_min: float
+    divider_max: float
+    divider_min: float
     base_frequency: float
-    cap24: bool
-    cap25: bool
-    cap99: bool
+    clock_flag_24: bool
+    clock_flag_25: bool
+    clock_flag_99: bool
 
 
 @dataclass(frozen=True)
@@ -54,16 +64,16 @@ class ClockSettings:
 
 @dataclass(frozen=True)
 class TriggerProperties:
-    """Which start triggers the subsystem offers (capabilities 21, 9, 19, 17, 18, 16, 120, 119)."""
+    """Which start triggers the subsystem offers, and the driver's trigger flags."""
 
-    cap21: bool
+    trigger_flag_21: bool
     external_negative: bool
     threshold_negative: bool
     external_positive: bool
     threshold_positive: bool
     software: bool
-    cap120: bool
-    cap119: bool
+    trigger_flag_120: bool
+    trigger_flag_119: bool
 
 
 @dataclass(frozen=True)
@@ -101,7 +111,7 @@ def board_names() -> List[str]:
     """The names of the installed boards, in the driver's order."""
     lib = _capi.library()
     count = c_int(0)
-    check(lib.AxiGetBoardNames(byref(count), 0, None), "AxiGetBoardNames")
+    check(lib.AxiGetBoardNames(byref(count), INDEX_COUNT_ONLY, None), "AxiGetBoardNames")
     names = []
     for index in range(1, count.value + 1):
         name = ctypes.create_string_buffer(TEXT_SIZE)
@@ -224,7 +234,8 @@ class Task:
 
     def stop(self, orderly: bool = True) -> None:
         """Stops a run: orderly finishes the buffer in progress, otherwise it is aborted."""
-        self._call("AxiSubsystemStop", self._handle_pointer, bool(orderly))
+        kind = StopKind.ORDERLY if orderly else StopKind.ABORT
+        self._call("AxiSubsystemStop", self._handle_pointer, int(kind))
         self._stopped = True
 
     def abort(self) -> None:
@@ -262,7 +273,9 @@ class Task:
 
     # ---- triggers ----
 
-    def set_trigger(self, type: int, polarity: int = 0, level: float = 0.0) -> None:
+    def set_trigger(
+        self, type: int, polarity: int = TriggerPolarity.POSITIVE, level: float = 0.0
+    ) -> None:
         """The start trigger: TriggerType, TriggerPolarity and, for a threshold, the level in volts."""
         self._call("AxiSetTrigger", self._handle_pointer, int(type), int(polarity), float(level))
 
@@ -272,7 +285,7 @@ class Task:
     def set_reference_trigger(
         self,
         type: int,
-        polarity: int = 0,
+        polarity: int = TriggerPolarity.POSITIVE,
         post_trigger_scans: int = 0,
         level: float = 0.0,
         threshold_channel: int = 0,
@@ -288,9 +301,14 @@ class Task:
         )
 
     def set_triggered_scan(
-        self, enable: bool, scan_count: int = 1, retrigger_source: int = 300, frequency: float = 0.0
+        self,
+        enable: bool,
+        scan_count: int = 1,
+        retrigger_source: int = TriggerSource.SOFTWARE,
+        frequency: float = 0.0,
     ) -> None:
-        """Triggered scans; the retrigger source is a driver trigger code (300 software)."""
+        """Triggered scans: `scan_count` scans on each retrigger from `retrigger_source` (a
+        TriggerSource; software retriggers at `frequency` Hz)."""
         self._call(
             "AxiSetTriggeredScan",
             self._handle_pointer,
@@ -307,7 +325,8 @@ class Task:
     def set_trigger_settings(
         self, trigger: Optional[int] = None, secondary: Optional[int] = None
     ) -> TriggerSettings:
-        """Sets the given driver trigger codes and returns both settings as they then are."""
+        """Sets the driver trigger code (a TriggerSource) and the second setting given, and
+        returns both as they then are."""
         code = c_uint(0 if trigger is None else int(trigger))
         second = c_uint(0 if secondary is None else int(secondary))
         self._call(
@@ -374,7 +393,7 @@ class Task:
         count = c_int(0)
         first = c_double(0.0)
         second = c_double(0.0)
-        args = (byref(count), 0, byref(first), byref(second))
+        args = (byref(count), INDEX_COUNT_ONLY, byref(first), byref(second))
         self._call("AxiSubsystemProperties", self._handle_pointer, int(capability), *args)
         values = []
         for index in range(1, count.value + 1):

@@ -10,9 +10,11 @@ REPO_DIR = PYTHON_DIR.parent
 HEADER = REPO_DIR / "include" / "axi" / "axi.h"
 SIM_HEADER = REPO_DIR / "sim" / "vxsim.h"
 
-# The package straight from the source tree, whatever folder pytest was started in.
-if str(PYTHON_DIR) not in sys.path:
-    sys.path.insert(0, str(PYTHON_DIR))
+# The package straight from the source tree, whatever folder pytest was started in, and
+# the header reader of the tools.
+for folder in (PYTHON_DIR, PYTHON_DIR / "tools"):
+    if str(folder) not in sys.path:
+        sys.path.insert(0, str(folder))
 
 import axi  # noqa: E402
 from axi import sim  # noqa: E402

@@ -143,3 +143,21 @@ def test_an_unsuitable_array_is_refused_before_the_library_writes(out, problem):
         with pytest.raises(problem):
             ai.read(out=out)
 
+
+
+def test_a_gap_in_the_data_ends_the_blocks_with_an_overrun():
+    with open_ramps(raw=True) as ai:
+        ai.set_timing(RATE, 100, axi.BufferMode.CONTINUOUS, buffers=2)
+        ai.start()
+        # A second of scans at once: the driver runs out of buffers after two.
+        sim.advance(1.0)
+        blocks = []
+        with pytest.raises(axi.AxiError) as caught:
+            for block in ai.blocks(150, count=10):
+                blocks.append(block)
+    assert caught.value.code == axi.Result.OVERRUN
+    # What came before the gap, and nothing after it, in a full block and a short one.
+    assert [b.shape[1] for b in blocks] == [150, 50]
+    assert caught.value.data is blocks[-1]
+    data = np.concatenate(blocks, axis=1)
+    np.testing.assert_array_equal(data[1], ramp_codes(1, 0, 200))

@@ -1,56 +1,36 @@
-"""The Python enums and the header's named constants cannot drift apart: every constant
-of the header has its Python name and value, and every Python name the header has
-carries the header's value."""
+"""The Python enums and the header's named constants cannot drift apart: axi/constants.py
+is what the generator makes of the header today, and every constant of the header has
+its value under its Python name."""
+
+import subprocess
+import sys
 
 from axi import constants
-from conftest import HEADER
+from conftest import HEADER, PYTHON_DIR
 from header_parser import integer_constants
 
-# Macros of the header that are not constants of the interface.
-NOT_CONSTANTS = {"AXI_AXI_H"}
+GENERATOR = PYTHON_DIR / "tools" / "generate_constants.py"
 
 
-def python_name(header_name):
-    """(enum or None for a module constant, member name) for a header name, or None."""
-    if header_name in constants.HEADER_NAMES:
-        return constants.HEADER_NAMES[header_name]
-    for prefix, enum in sorted(constants.HEADER_GROUPS.items(), key=lambda item: -len(item[0])):
-        if header_name.startswith(prefix):
-            return enum, header_name[len(prefix):]
-    return None
+def test_the_constants_module_is_generated_from_the_current_header():
+    result = subprocess.run(
+        [sys.executable, str(GENERATOR), "--check"], capture_output=True, text=True
+    )
+    assert result.returncode == 0, result.stderr
 
 
-def header_constants():
-    found = integer_constants(HEADER.read_text(), "AXI_")
-    return {name: value for name, value in found.items() if name not in NOT_CONSTANTS}
+def test_every_header_constant_has_its_value_under_its_python_name():
+    # Read with a parser of its own, so a fault of the generator shows here.
+    header = integer_constants(HEADER.read_text(), "AXI_")
+    header.pop("AXI_AXI_H", None)
+    assert sorted(constants.HEADER_NAMES) == sorted(header)
+    for name, value in header.items():
+        owner, member = constants.HEADER_NAMES[name]
+        place = constants if owner is None else getattr(constants, owner)
+        assert int(getattr(place, member)) == value, name
 
 
-def test_every_header_constant_has_its_python_name_and_value():
-    missing = []
-    for name, value in header_constants().items():
-        place = python_name(name)
-        if place is None:
-            missing.append(f"{name}: no Python enum takes this prefix")
-            continue
-        enum, member = place
-        owner = constants if enum is None else enum
-        if enum is not None and member not in enum.__members__:
-            missing.append(f"{name}: {enum.__name__}.{member} is missing")
-        elif int(getattr(owner, member)) != value:
-            missing.append(f"{name} = {value}, Python has {int(getattr(owner, member))}")
-    assert not missing, "\n".join(missing)
-
-
-def test_python_names_found_in_the_header_have_its_values():
-    header = header_constants()
-    for prefix, enum in constants.HEADER_GROUPS.items():
-        for member in enum:
-            name = prefix + member.name
-            if name in header:
-                assert header[name] == member.value, name
-
-
-def test_result_codes_are_the_header_enum():
-    # The result codes are all in the header today; none may exist in Python only.
-    header = {name for name in header_constants() if name.startswith("AXI_E_")}
-    assert {"AXI_E_" + m.name for m in constants.Result if m.name != "OK"} == header
+def test_result_codes_keep_their_names():
+    assert constants.Result.OK == 0
+    assert constants.Result.TIMEOUT == 1004
+    assert constants.Result(1021).name == "INVALID_TASK"

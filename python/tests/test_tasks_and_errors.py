@@ -108,7 +108,7 @@ def test_boards_and_their_properties_are_plain_data():
         assert ai.board.serial_number == 42
         assert ai.channel_list_properties() == axi.ChannelListProperties(256, 3)
         clock = ai.clock_properties()
-        assert (clock.base_frequency, clock.min_frequency, clock.max_frequency) == (1e6, 1.0, 1e5)
+        assert (clock.base_frequency, clock.frequency_min, clock.frequency_max) == (1e6, 1.0, 1e5)
         assert ai.capability_values(axi.Capability.THRESHOLD_CHANNELS) == [(0.0, 0.0), (3.0, 0.0)]
         assert ai.set_clock(frequency=2000.0) == axi.ClockSettings(2000.0, 1, True)
         # A board's properties are read beside an open task without disturbing it.
