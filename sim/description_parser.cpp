@@ -511,6 +511,7 @@ SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
   if (value.contains("capabilities")) {
     ReadCapabilities(value["capabilities"], Member(path, "capabilities"), s.capabilities);
   }
+  s.values = DerivedValues(s);
   if (value.contains("values")) ReadValues(value["values"], Member(path, "values"), s.values);
   if (value.contains("bufferLimit")) {
     s.bufferLimit = static_cast<int>(

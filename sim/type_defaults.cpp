@@ -96,7 +96,19 @@ std::map<int, double> DerivedCapabilities(const SubsystemDesc& s) {
   caps[65] = clocked ? 4294967295.0 : 0.0;  // largest external clock divider
   caps[66] = clocked ? 1.0 : 0.0;           // smallest external clock divider
   caps[67] = clock.base;
+  caps[kCapChannelCount] = s.channels;
   return caps;
+}
+
+std::map<int, ValuePairs> DerivedValues(const SubsystemDesc& s) {
+  std::map<int, ValuePairs> values;
+  if (!IsAnalog(s.type)) return values;
+  values[kCapRanges] = {{s.rangeMin, s.rangeMax}};
+  if (!s.gains.empty()) {
+    ValuePairs& gains = values[kCapGains];
+    for (double gain : s.gains) gains.emplace_back(gain, 0.0);
+  }
+  return values;
 }
 
 SignalDesc DefaultSignal(const SubsystemDesc& s, int channel) {

@@ -138,3 +138,32 @@ TEST_F(Capabilities, DefaultThresholdChannels) {
                                      Collect, reinterpret_cast<int64_t>(&sim0)),
             VXE_NO_VALUE);
 }
+
+TEST_F(Capabilities, ChannelCountRangesAndGainsFollowTheDescription) {
+  EXPECT_EQ(Cap(Subsystem("SIM0", VX_SS_AI, 0), 150), 16);
+  EXPECT_EQ(Cap(Subsystem("SIM0", VX_SS_AO, 0), 150), 2);
+  EXPECT_EQ(Cap(Subsystem("SIM0", VX_SS_DIN, 0), 150), 1);
+
+  Load(R"({"boards": [{"name": "A", "subsystems": [
+           {"type": 0, "element": 0, "channels": 4, "range": [0, 5], "gains": [1, 10]},
+           {"type": 1, "element": 0, "values": {"151": [[-5, 5], [0, 10]]}},
+           {"type": 3, "element": 0}]}]})");
+  const auto values = [](VxSubsystemHandle ss, int capability, int expectedResult) {
+    Collected collected;
+    EXPECT_EQ(vxDaEnumCapabilityValues(ss, capability, Collect,
+                                       reinterpret_cast<int64_t>(&collected)),
+              expectedResult)
+        << "capability " << capability;
+    return collected.pairs;
+  };
+  using Pairs = std::vector<std::pair<double, double>>;
+  const VxSubsystemHandle ai = Subsystem("A", VX_SS_AI, 0);
+  EXPECT_EQ(Cap(ai, 150), 4);
+  EXPECT_EQ(values(ai, 151, 0), (Pairs{{0, 5}}));
+  EXPECT_EQ(values(ai, 152, 0), (Pairs{{1, 0}, {10, 0}}));
+  // The description's own values win; without gains there is no list; ports have neither.
+  const VxSubsystemHandle ao = Subsystem("A", VX_SS_AO, 0);
+  EXPECT_EQ(values(ao, 151, 0), (Pairs{{-5, 5}, {0, 10}}));
+  EXPECT_TRUE(values(ao, 152, VXE_NO_VALUE).empty());
+  EXPECT_TRUE(values(Subsystem("A", VX_SS_DOUT, 0), 151, VXE_NO_VALUE).empty());
+}
