@@ -1,0 +1,217 @@
+// `axi acquire`: a clocked analog-input run written as it arrives (CSV or HDF5), with a
+// progress line, a per-channel summary and an optional SVG plot.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "analog_input_run.h"
+#include "channel_list.h"
+#include "channel_summary.h"
+#include "commands.h"
+#include "common_options.h"
+#include "interrupt.h"
+#include "number_format.h"
+#include "progress_line.h"
+#include "run_support.h"
+#include "subsystem_checks.h"
+#include "svg_plot.h"
+#include "tool_error.h"
+
+namespace axitool {
+
+namespace {
+
+struct AcquireOptions {
+  DeviceOptions device;
+  std::string channels = "0";
+  std::string range;
+  double gain = 1;
+  bool differential = false;
+  double rate = 1000.0;
+  unsigned long long samples = 0;
+  double duration = 0.0;
+  bool continuous = false;
+  TriggerChoice trigger;
+  double timeout = 0.0;
+  std::string output;
+  std::string format;
+  std::string plot;
+};
+
+void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
+                  const std::vector<int>& channels, const std::pair<double, double>& range,
+                  const std::string& name) {
+  const TriggerDescription& offered = d.triggers;
+  const bool available = (t.name == "software" && offered.software) ||
+                         (t.name == "external-rising" && offered.externalRising) ||
+                         (t.name == "external-falling" && offered.externalFalling) ||
+                         (t.name == "threshold-rising" && offered.thresholdRising) ||
+                         (t.name == "threshold-falling" && offered.thresholdFalling);
+  // A board that reports no start triggers at all still starts by software.
+  const bool reportsNone = !offered.software && !offered.externalRising &&
+                           !offered.externalFalling && !offered.thresholdRising &&
+                           !offered.thresholdFalling;
+  if (!available && !(reportsNone && t.name == "software")) {
+    std::string names;
+    if (offered.software) names += "software ";
+    if (offered.externalRising) names += "external-rising ";
+    if (offered.externalFalling) names += "external-falling ";
+    if (offered.thresholdRising) names += "threshold-rising ";
+    if (offered.thresholdFalling) names += "threshold-falling ";
+    ThrowUsage("--trigger " + t.name + " is not offered by " + name + "; it offers " +
+               (names.empty() ? std::string("none") : names.substr(0, names.size() - 1)));
+  }
+  if (t.name.rfind("threshold", 0) != 0) return;
+  // Without a list of threshold channels the board compares on channel 0 through its DAC.
+  const int channel = d.thresholdChannels ? t.channel : 0;
+  if (d.thresholdChannels &&
+      std::find(d.thresholdChannels->begin(), d.thresholdChannels->end(), channel) ==
+          d.thresholdChannels->end()) {
+    ThrowUsage("--trigger-channel " + std::to_string(channel) + " cannot compare levels on " +
+               name + "; its threshold channels are " + ChannelString(*d.thresholdChannels));
+  }
+  if (std::find(channels.begin(), channels.end(), channel) == channels.end()) {
+    ThrowUsage("the threshold trigger of " + name + " compares channel " +
+               std::to_string(channel) + ", which is not in --channels " + ChannelString(channels));
+  }
+  if (t.level < range.first || t.level > range.second) {
+    ThrowUsage("--trigger-level " + Number(t.level) + " V is outside the range " +
+               Number(range.first) + ".." + Number(range.second) + " V");
+  }
+}
+
+void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
+  CatchInterrupts();
+  const std::string board = ResolveBoard(options.device.board);
+  const SubsystemDescription d = DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
+  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
+
+  AnalogInputSettings settings;
+  settings.board = board;
+  settings.element = options.device.element;
+  settings.channels = ParseChannelList(options.channels);
+  CheckChannelsExist(settings.channels, d.channels, name);
+  if (options.differential && !d.differential) {
+    ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
+  }
+  if (!options.differential && !d.singleEnded && d.differential) {
+    ThrowUsage(name + " has no single-ended inputs; give --differential");
+  }
+  settings.differential = options.differential;
+  const auto range = ChosenRange(options.range, d, name);
+  settings.rangeMin = range.first;
+  settings.rangeMax = range.second;
+  settings.gain = CheckedGain(options.gain, d, name);
+  CheckRate(options.rate, d, name);
+  settings.rate = options.rate;
+  if (options.timeout < 0.0) ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
+  settings.timeout = options.timeout;
+  settings.scans = ChosenScans(options.samples, options.duration, options.rate,
+                               options.continuous ? 0.0 : 1.0);
+  settings.trigger = options.trigger;
+  CheckTrigger(settings.trigger, d, settings.channels, range, name);
+
+  // Outputs before the run: a path that cannot be written is refused now.
+  std::unique_ptr<SampleSink> data = MakeDataSink(options.output, options.format);
+  std::unique_ptr<SvgPlot> plot;
+  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+
+  AnalogInputRun run(settings);
+  if (run.Rate() != options.rate) {
+    std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
+                 name.c_str(), Number(run.Rate()).c_str(), Number(options.rate).c_str());
+  }
+
+  RunInfo info;
+  info.board = board;
+  info.model = DescribeBoardTexts(board).model;
+  info.subsystem = std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
+  info.channels = settings.channels;
+  for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
+  info.rate = run.Rate();
+  info.rangeMin = settings.rangeMin;
+  info.rangeMax = settings.rangeMax;
+  info.gain = settings.gain;
+  info.inputConfiguration = settings.differential ? "differential" : "single-ended";
+  info.resolution = d.resolution;
+  info.startTime = UtcTimestamp();
+
+  ChannelSummary summary;
+  SinkSet sinks;
+  sinks.Add(&summary);
+  sinks.Add(data.get());
+  if (plot) sinks.Add(plot.get());
+  sinks.Begin(info);
+
+  // The summary goes where the data does not.
+  const bool dataOnStdout = options.output.empty() || options.output == "-";
+  std::FILE* report = dataOnStdout ? stderr : stdout;
+  ProgressLine progress(run.Rate());
+  AnalogInputResult result;
+  try {
+    result = run.Run([&](const SampleBlock& block) { sinks.Write(block); },
+                     [&](uint64_t scans, double elapsed, unsigned overruns) {
+                       progress.Update(scans, elapsed, overruns);
+                     },
+                     [] { return Interrupted(); });
+  } catch (const ToolError&) {
+    progress.Finish();
+    sinks.EndQuietly();
+    summary.Print(report, 0.0, 0, false);
+    throw;
+  }
+  progress.Finish();
+  sinks.End();
+  summary.Print(report, result.elapsed, result.overruns, result.interrupted);
+  if (result.interrupted && settings.scans > 0) exit = ExitClass::kInterrupted;
+}
+
+}  // namespace
+
+void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
+  static AcquireOptions options;
+  auto* command = app.add_subcommand(
+      "acquire", "Acquire analog input at a clock rate and write it as it arrives (CSV to "
+                 "stdout, or -o FILE.csv / FILE.h5), with a summary per channel");
+  AddDeviceOptions(command, options.device);
+  command->add_option("-c,--channels", options.channels, "Channels, e.g. 0:3,8")
+      ->capture_default_str();
+  command->add_option("--range", options.range,
+                      "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
+                      "range; see axi info)");
+  command->add_option("-g,--gain", options.gain, "Gain for every channel (a gain the board offers)")
+      ->capture_default_str();
+  command->add_flag("--differential", options.differential,
+                    "Differential inputs (default: single-ended)");
+  command->add_option("-r,--rate", options.rate, "Sample clock in Hz (within the board's limits)")
+      ->capture_default_str();
+  command->add_option("-n,--samples", options.samples, "Samples per channel");
+  command->add_option("-d,--duration", options.duration,
+                      "Seconds of data (default: 1 s when neither --samples nor --duration is "
+                      "given)");
+  command->add_flag("--continuous", options.continuous,
+                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+  command->add_option("--trigger", options.trigger.name, "Start trigger")
+      ->check(CLI::IsMember(TriggerChoiceNames()))
+      ->capture_default_str();
+  command->add_option("--trigger-level", options.trigger.level,
+                      "Threshold trigger level in volts")
+      ->capture_default_str();
+  command->add_option("--trigger-channel", options.trigger.channel,
+                      "Channel a threshold trigger compares (boards without a threshold list "
+                      "compare channel 0)")
+      ->capture_default_str();
+  command->add_option("--timeout", options.timeout,
+                      "Longest wait for data in seconds, fractions allowed (default: the run's "
+                      "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
+                      "late needs more)");
+  command->add_option("-o,--output", options.output,
+                      "Output file: .csv or .h5 (default: CSV to standard output)");
+  command->add_option("--format", options.format, "Output format (default: from the file name)")
+      ->check(CLI::IsMember({"csv", "hdf5"}));
+  command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
+  command->callback([&exit] { RunAcquire(options, exit); });
+}
+
+}  // namespace axitool

@@ -1,0 +1,77 @@
+// A clocked analog-input run read buffer by buffer: memory is bounded by the driver
+// buffers and the library's data queue, never by the length of the run.
+#ifndef AXI_TOOL_ANALOG_INPUT_RUN_H
+#define AXI_TOOL_ANALOG_INPUT_RUN_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sample_block.h"
+#include "task.h"
+
+namespace axitool {
+
+struct TriggerChoice {
+  std::string name = "software";  // one of TriggerChoiceNames()
+  double level = 0.0;             // volts, threshold triggers
+  int channel = 0;                // threshold channel
+};
+
+// software, external-rising, external-falling, threshold-rising, threshold-falling.
+const std::vector<std::string>& TriggerChoiceNames();
+
+struct AnalogInputSettings {
+  std::string board;
+  int element = 0;
+  std::vector<int> channels;
+  bool differential = false;
+  double rangeMin = -10.0;
+  double rangeMax = 10.0;
+  int gain = 1;
+  double rate = 1000.0;     // requested
+  uint64_t scans = 0;       // scans to read; 0: until stopped (continuous)
+  double timeout = 0.0;     // longest wait for data in seconds; 0: the default
+  unsigned bufferCount = 8;
+  TriggerChoice trigger;
+};
+
+struct AnalogInputResult {
+  uint64_t scans = 0;     // scans read and handed on
+  unsigned overruns = 0;  // overruns reported by the library and carried on from
+  bool interrupted = false;
+  double elapsed = 0.0;  // seconds from the start to the last block
+};
+
+class AnalogInputRun {
+ public:
+  using BlockHandler = std::function<void(const SampleBlock&)>;
+  using ProgressHandler = std::function<void(uint64_t scans, double elapsed, unsigned overruns)>;
+  // Called while waiting; returns true to end the run in order (Ctrl-C).
+  using StopRequested = std::function<bool()>;
+
+  // Opens and sets up the task; throws usage or device errors.
+  explicit AnalogInputRun(const AnalogInputSettings& settings);
+
+  double Rate() const { return rate_; }  // as the board runs it
+  unsigned BufferScans() const { return bufferScans_; }
+  double Timeout() const { return timeout_; }
+
+  // Reads until the wanted scans are read, the stop is requested or an error ends it; the
+  // blocks read before an error have been handed on when it is thrown.
+  AnalogInputResult Run(const BlockHandler& onBlock, const ProgressHandler& onProgress,
+                        const StopRequested& stopRequested);
+
+ private:
+  std::unique_ptr<Task> task_;
+  double rate_ = 0.0;
+  unsigned bufferScans_ = 0;
+  double timeout_ = 0.0;
+  AnalogInputSettings settings_;
+};
+
+}  // namespace axitool
+
+#endif

@@ -1,0 +1,68 @@
+#include "subsystem_checks.h"
+
+#include <cmath>
+
+#include "common_options.h"
+#include "number_format.h"
+#include "tool_error.h"
+
+namespace axitool {
+
+void CheckRate(double rate, const SubsystemDescription& d, const std::string& name) {
+  if (!d.clock.present || !d.continuous) {
+    ThrowUsage(name + " has no sample clock: it offers no clocked runs");
+  }
+  const std::string limits =
+      name + " runs at " + Number(d.clock.min) + " Hz to " + Number(d.clock.max) + " Hz";
+  if (!(rate > 0.0) || !std::isfinite(rate)) {
+    ThrowUsage("--rate " + Number(rate) + ": the rate must be above 0 Hz; " + limits);
+  }
+  if (rate < d.clock.min || rate > d.clock.max) {
+    ThrowUsage("--rate " + Number(rate) + " Hz is outside the clock's limits: " + limits);
+  }
+}
+
+std::pair<double, double> ChosenRange(const std::string& text, const SubsystemDescription& d,
+                                      const std::string& name) {
+  if (text.empty()) return d.ranges.empty() ? std::make_pair(-10.0, 10.0) : d.ranges.front();
+  const std::pair<double, double> range = ParseRange(text);
+  if (d.ranges.empty()) return range;
+  std::string offered;
+  for (const auto& r : d.ranges) {
+    if (r == range) return range;
+    offered += (offered.empty() ? "" : ", ") + Number(r.first) + ":" + Number(r.second);
+  }
+  ThrowUsage("--range " + text + " is not a range of " + name + "; its ranges are " + offered +
+             " (volts)");
+}
+
+int CheckedGain(double gain, const SubsystemDescription& d, const std::string& name) {
+  if (!(gain >= 1.0) || gain != std::floor(gain) || gain > 1e6) {
+    ThrowUsage("--gain " + Number(gain) + ": the gain must be a whole number of 1 or more");
+  }
+  if (d.gains.empty()) return static_cast<int>(gain);
+  std::string offered;
+  for (double g : d.gains) {
+    if (g == gain) return static_cast<int>(gain);
+    offered += (offered.empty() ? "" : ", ") + Number(g);
+  }
+  ThrowUsage("--gain " + Number(gain) + " is not a gain of " + name + "; its gains are " + offered);
+}
+
+unsigned long long ChosenScans(unsigned long long samples, double duration, double rate,
+                               double defaultSeconds) {
+  if (samples > 0 && duration > 0.0) ThrowUsage("give --samples or --duration, not both");
+  if (duration < 0.0 || !std::isfinite(duration)) {
+    ThrowUsage("--duration " + Number(duration) + ": the duration must be above 0 s");
+  }
+  if (samples > 0) return samples;
+  const double seconds = duration > 0.0 ? duration : defaultSeconds;
+  if (seconds == 0.0) return 0;
+  const double scans = std::round(seconds * rate);
+  if (scans < 1.0) {
+    ThrowUsage("--duration " + Number(seconds) + " s holds no sample at " + Number(rate) + " Hz");
+  }
+  return static_cast<unsigned long long>(scans);
+}
+
+}  // namespace axitool

@@ -1,0 +1,23 @@
+#include "task.h"
+
+#include "board_catalogue.h"
+#include "tool_error.h"
+
+namespace axitool {
+
+Task::Task(const std::string& board, int type, int element, int inputConfiguration)
+    : name_(SubsystemName(board, type, element)) {
+  const int result = AxiCreateTask(&handle_, board.c_str(), type, element, inputConfiguration);
+  if (result == AXI_OK) return;
+  handle_ = 0;
+  std::string what = "cannot open " + name_;
+  if (result == AXI_E_NO_DIFFERENTIAL) what = name_ + " has no differential inputs";
+  if (result == AXI_E_NO_SINGLE_ENDED) what = name_ + " has no single-ended inputs";
+  Check(result, ExitClass::kDevice, what);
+}
+
+Task::~Task() {
+  if (handle_ != 0) AxiCloseTask(&handle_);
+}
+
+}  // namespace axitool
