@@ -65,15 +65,14 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
   if (t.name.rfind("threshold", 0) != 0) return;
   // Without a list of threshold channels the board compares on channel 0 through its DAC.
   const int channel = d.thresholdChannels ? t.channel : 0;
-  if (d.thresholdChannels &&
-      std::find(d.thresholdChannels->begin(), d.thresholdChannels->end(), channel) ==
-          d.thresholdChannels->end()) {
+  if (d.thresholdChannels && std::find(d.thresholdChannels->begin(), d.thresholdChannels->end(),
+                                       channel) == d.thresholdChannels->end()) {
     ThrowUsage("--trigger-channel " + std::to_string(channel) + " cannot compare levels on " +
                name + "; its threshold channels are " + ChannelString(*d.thresholdChannels));
   }
   if (std::find(channels.begin(), channels.end(), channel) == channels.end()) {
-    ThrowUsage("the threshold trigger of " + name + " compares channel " +
-               std::to_string(channel) + ", which is not in --channels " + ChannelString(channels));
+    ThrowUsage("the threshold trigger of " + name + " compares channel " + std::to_string(channel) +
+               ", which is not in --channels " + ChannelString(channels));
   }
   if (t.level < range.first || t.level > range.second) {
     ThrowUsage("--trigger-level " + Number(t.level) + " V is outside the range " +
@@ -84,7 +83,8 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
   const std::string board = ResolveBoard(options.device.board);
-  const SubsystemDescription d = DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
+  const SubsystemDescription d =
+      DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
   const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
 
   AnalogInputSettings settings;
@@ -105,10 +105,11 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   settings.gain = CheckedGain(options.gain, d, name);
   CheckRate(options.rate, d, name);
   settings.rate = options.rate;
-  if (options.timeout < 0.0) ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
+  if (options.timeout < 0.0)
+    ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
-  settings.scans = ChosenScans(options.samples, options.duration, options.rate,
-                               options.continuous ? 0.0 : 1.0);
+  settings.scans =
+      ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
   settings.trigger = options.trigger;
   CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
@@ -126,7 +127,8 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   RunInfo info;
   info.board = board;
   info.model = DescribeBoardTexts(board).model;
-  info.subsystem = std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
+  info.subsystem =
+      std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
   info.channels = settings.channels;
   for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
   info.rate = run.Rate();
@@ -171,9 +173,10 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
 
 void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   static AcquireOptions options;
-  auto* command = app.add_subcommand(
-      "acquire", "Acquire analog input at a clock rate and write it as it arrives (CSV to "
-                 "stdout, or -o FILE.csv / FILE.h5), with a summary per channel");
+  auto* command =
+      app.add_subcommand("acquire",
+                         "Acquire analog input at a clock rate and write it as it arrives (CSV to "
+                         "stdout, or -o FILE.csv / FILE.h5), with a summary per channel");
   AddDeviceOptions(command, options.device);
   command->add_option("-c,--channels", options.channels, "Channels, e.g. 0:3,8")
       ->capture_default_str();
@@ -195,12 +198,12 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
-  command->add_option("--trigger-level", options.trigger.level,
-                      "Threshold trigger level in volts")
+  command->add_option("--trigger-level", options.trigger.level, "Threshold trigger level in volts")
       ->capture_default_str();
-  command->add_option("--trigger-channel", options.trigger.channel,
-                      "Channel a threshold trigger compares (boards without a threshold list "
-                      "compare channel 0)")
+  command
+      ->add_option("--trigger-channel", options.trigger.channel,
+                   "Channel a threshold trigger compares (boards without a threshold list "
+                   "compare channel 0)")
       ->capture_default_str();
   command->add_option("--timeout", options.timeout,
                       "Longest wait for data in seconds, fractions allowed (default: the run's "

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kBufferSeconds = 0.1;           // one driver buffer holds this much time
+constexpr double kBufferSeconds = 0.1;  // one driver buffer holds this much time
 constexpr unsigned kMaxValuesPerBuffer = 1u << 20;
 constexpr double kTimeoutMarginSeconds = 2.0;
 
@@ -53,13 +53,14 @@ const std::vector<std::string>& TriggerChoiceNames() {
 
 AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(settings) {
   const unsigned n = static_cast<unsigned>(settings.channels.size());
-  task_ = std::make_unique<Task>(settings.board, AXI_SS_ANALOG_INPUT, settings.element,
-                                 settings.differential ? AXI_INPUT_DIFFERENTIAL
-                                                       : AXI_INPUT_SINGLE_ENDED);
+  task_ = std::make_unique<Task>(
+      settings.board, AXI_SS_ANALOG_INPUT, settings.element,
+      settings.differential ? AXI_INPUT_DIFFERENTIAL : AXI_INPUT_SINGLE_ENDED);
   int selected = 0;
   Check(AxiSelectChannels(&selected, task_->Handle(), ChannelString(settings.channels).c_str(),
                           settings.gain, settings.rangeMin, settings.rangeMax),
-        ExitClass::kDevice, task_->Name() + " refused channels " + ChannelString(settings.channels));
+        ExitClass::kDevice,
+        task_->Name() + " refused channels " + ChannelString(settings.channels));
 
   // Buffers of a tenth of a second (at least one scan, never more than a finite run needs).
   double scans = std::max(1.0, std::round(settings.rate * kBufferSeconds));
@@ -68,7 +69,8 @@ AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(
   bufferScans_ = static_cast<unsigned>(scans);
   Check(AxiSetTiming(&rate_, task_->Handle(), kBufferContinuous, bufferScans_, settings.rate,
                      kClockInternal, static_cast<int>(settings.bufferCount), kSyncNone),
-        ExitClass::kDevice, task_->Name() + " refused a clocked run at " + Number(settings.rate) + " Hz");
+        ExitClass::kDevice,
+        task_->Name() + " refused a clocked run at " + Number(settings.rate) + " Hz");
 
   const TriggerCode* trigger = nullptr;
   for (const TriggerCode& t : kTriggers) {
@@ -77,17 +79,18 @@ AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(
   if (trigger == nullptr) ThrowUsage("unknown trigger \"" + settings.trigger.name + "\"");
   if (trigger->type != kTriggerSoftware) {
     if (trigger->type == kTriggerThreshold) {
-      Check(AxiSetTriggerThresholdChannel(task_->Handle(), settings.trigger.channel),
-            ExitClass::kDevice, task_->Name() + " refused threshold channel " +
-                                    std::to_string(settings.trigger.channel));
+      Check(
+          AxiSetTriggerThresholdChannel(task_->Handle(), settings.trigger.channel),
+          ExitClass::kDevice,
+          task_->Name() + " refused threshold channel " + std::to_string(settings.trigger.channel));
     }
     Check(AxiSetTrigger(task_->Handle(), trigger->type, trigger->polarity, settings.trigger.level),
           ExitClass::kDevice, task_->Name() + " refused the " + settings.trigger.name + " trigger");
   }
 
   // The longest wait for data: a finite run's whole length, or one buffer, plus a margin.
-  const double runSeconds = settings.scans > 0 ? static_cast<double>(settings.scans) / rate_
-                                               : bufferScans_ / rate_;
+  const double runSeconds =
+      settings.scans > 0 ? static_cast<double>(settings.scans) / rate_ : bufferScans_ / rate_;
   timeout_ = settings.timeout > 0.0 ? settings.timeout : runSeconds + kTimeoutMarginSeconds;
 }
 
@@ -122,8 +125,8 @@ AnalogInputResult AnalogInputRun::Run(const BlockHandler& onBlock,
     unsigned size = static_cast<unsigned>(data.size());
     unsigned scans = wanted;
     unsigned channels = n;
-    const int read = AxiReadDblData2D(&size, data.data(), task_->Handle(), &scans, &channels,
-                                      libraryTimeout, 1);
+    const int read =
+        AxiReadDblData2D(&size, data.data(), task_->Handle(), &scans, &channels, libraryTimeout, 1);
     const Clock::time_point now = Clock::now();
     if (read != AXI_OK && read != AXI_E_OVERRUN && read != AXI_E_TIMEOUT) scans = 0;
     if (scans > 0) {

@@ -135,7 +135,8 @@ void AddLibraryFacts(int* task, SubsystemDescription& d) {
     t.flag119 = t119 != 0;
     t.flag120 = t120 != 0;
   }
-  if (d.type == AXI_SS_ANALOG_INPUT && (d.triggers.thresholdRising || d.triggers.thresholdFalling)) {
+  if (d.type == AXI_SS_ANALOG_INPUT &&
+      (d.triggers.thresholdRising || d.triggers.thresholdFalling)) {
     int count = 0;
     double first = 0.0, second = 0.0;
     if (AxiSubsystemProperties(task, kCapThresholdChannels, &count, 0, &first, &second) == AXI_OK &&
@@ -151,7 +152,7 @@ void AddLibraryFacts(int* task, SubsystemDescription& d) {
 
 int InputConfigurationFor(const SubsystemDescription& d) {
   return d.type == AXI_SS_ANALOG_INPUT && !d.singleEnded && d.differential ? AXI_INPUT_DIFFERENTIAL
-                                                                            : AXI_INPUT_SINGLE_ENDED;
+                                                                           : AXI_INPUT_SINGLE_ENDED;
 }
 
 std::string CopyText(const char* text) {
@@ -289,27 +290,28 @@ BoardDescription DescribeBoardTexts(const std::string& boardName) {
   return board;
 }
 
-SubsystemDescription DescribeSubsystem(const std::string& board, int type, int element) {
-  const std::vector<SubsystemDescription> all = DriverSubsystems(board);
+std::string ElementsNote(const std::string& board, int type) {
   std::vector<std::string> elements;
-  for (const SubsystemDescription& d : all) {
-    if (d.type != type) continue;
-    if (d.element == element) {
-      SubsystemDescription found = d;
-      int task = 0;
-      if (AxiCreateTask(&task, board.c_str(), type, element, InputConfigurationFor(d)) == AXI_OK) {
-        AddLibraryFacts(&task, found);
-        AxiCloseTask(&task);
-      }
-      return found;
-    }
-    elements.push_back(std::to_string(d.element));
+  for (const SubsystemDescription& d : DriverSubsystems(board)) {
+    if (d.type == type) elements.push_back(std::to_string(d.element));
   }
-  std::string message = board + " has no " + TypeName(type) + " " + std::to_string(element);
-  message += elements.empty() ? std::string(" (it has no ") + TypeName(type) + ")"
-                              : std::string("; its ") + TypeName(type) + " elements are " +
-                                    JoinNames(elements);
-  ThrowDevice(message);
+  if (elements.empty()) return std::string(" (it has no ") + TypeName(type) + ")";
+  return std::string("; its ") + TypeName(type) + " elements are " + JoinNames(elements);
+}
+
+SubsystemDescription DescribeSubsystem(const std::string& board, int type, int element) {
+  for (const SubsystemDescription& d : DriverSubsystems(board)) {
+    if (d.type != type || d.element != element) continue;
+    SubsystemDescription found = d;
+    int task = 0;
+    if (AxiCreateTask(&task, board.c_str(), type, element, InputConfigurationFor(d)) == AXI_OK) {
+      AddLibraryFacts(&task, found);
+      AxiCloseTask(&task);
+    }
+    return found;
+  }
+  ThrowDevice(board + " has no " + TypeName(type) + " " + std::to_string(element) +
+              ElementsNote(board, type));
 }
 
 }  // namespace axitool

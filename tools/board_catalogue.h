@@ -73,6 +73,9 @@ BoardDescription DescribeBoardTexts(const std::string& board);
 // that type.
 SubsystemDescription DescribeSubsystem(const std::string& board, int type, int element);
 
+// "; its analog output elements are 0, 1" (or that it has none), from the driver.
+std::string ElementsNote(const std::string& board, int type);
+
 // "analog input 0 of SIM0".
 std::string SubsystemName(const std::string& board, int type, int element);
 const char* TypeName(int type);      // "analog input"

@@ -32,8 +32,9 @@ void ChannelSummary::Write(const SampleBlock& block) {
 
 void ChannelSummary::Print(std::FILE* out, double elapsed, unsigned overruns,
                            bool interrupted) const {
-  std::fprintf(out, "acquired %llu samples per channel from %zu channel%s of %s %s at %s Hz "
-                    "(%s s of data, %s s elapsed), %u overrun%s%s\n",
+  std::fprintf(out,
+               "acquired %llu samples per channel from %zu channel%s of %s %s at %s Hz "
+               "(%s s of data, %s s elapsed), %u overrun%s%s\n",
                static_cast<unsigned long long>(scans_), channels_.size(),
                channels_.size() == 1 ? "" : "s", run_.board.c_str(), run_.subsystem.c_str(),
                Number(run_.rate).c_str(), Number(scans_ / run_.rate).c_str(),

@@ -39,7 +39,8 @@ std::pair<double, double> ParseRange(const std::string& text) {
          low < high;
   }
   if (!ok) {
-    ThrowUsage("--range " + text + ": write MIN:MAX in volts with MIN below MAX (e.g. -10:10), "
+    ThrowUsage("--range " + text +
+               ": write MIN:MAX in volts with MIN below MAX (e.g. -10:10), "
                "or one positive number X for -X:X");
   }
   return {low, high};

@@ -62,7 +62,8 @@ void CsvSink::Flush() {
     ThrowRunTime("writing " + path_ + " failed: " + std::strerror(errno));
   }
   text_.clear();
-  if (std::fflush(file_) != 0) ThrowRunTime("writing " + path_ + " failed: " + std::strerror(errno));
+  if (std::fflush(file_) != 0)
+    ThrowRunTime("writing " + path_ + " failed: " + std::strerror(errno));
 }
 
 }  // namespace axitool

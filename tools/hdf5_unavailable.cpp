@@ -10,7 +10,8 @@ bool Hdf5Available() {
 }
 
 std::unique_ptr<SampleSink> MakeHdf5Sink(const std::string& path) {
-  ThrowUsage("cannot write " + path + ": this build of axi has no HDF5 output (the Windows "
+  ThrowUsage("cannot write " + path +
+             ": this build of axi has no HDF5 output (the Windows "
              "build leaves it out); write CSV instead");
 }
 

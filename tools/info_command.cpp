@@ -129,12 +129,13 @@ nlohmann::json SubsystemJson(const SubsystemDescription& d) {
   s["inputs"] = InputNames(d);
   s["channelListSize"] = d.channelListSize;
   if (d.clock.present) {
-    s["clock"] = {{"min", d.clock.min},
-                  {"max", d.clock.max},
-                  {"base", d.clock.base},
-                  {"dividerMin", d.clock.dividerMin},
-                  {"dividerMax", d.clock.dividerMax},
-                  {"flags", {{"24", d.clock.flag24}, {"25", d.clock.flag25}, {"99", d.clock.flag99}}}};
+    s["clock"] = {
+        {"min", d.clock.min},
+        {"max", d.clock.max},
+        {"base", d.clock.base},
+        {"dividerMin", d.clock.dividerMin},
+        {"dividerMax", d.clock.dividerMax},
+        {"flags", {{"24", d.clock.flag24}, {"25", d.clock.flag25}, {"99", d.clock.flag99}}}};
   } else {
     s["clock"] = nullptr;
   }
@@ -160,7 +161,8 @@ nlohmann::json BoardJson(const BoardDescription& board) {
   b["text2"] = board.text2;
   b["serial"] = board.serial;
   b["subsystems"] = nlohmann::json::array();
-  for (const SubsystemDescription& d : board.subsystems) b["subsystems"].push_back(SubsystemJson(d));
+  for (const SubsystemDescription& d : board.subsystems)
+    b["subsystems"].push_back(SubsystemJson(d));
   return b;
 }
 
@@ -185,8 +187,9 @@ void AddInfoCommand(CLI::App& app) {
   };
   static Options options;
   auto* command = app.add_subcommand(
-      "info", "Show what a board offers: model, serial and, per subsystem, channels, resolution, "
-              "ranges, gains, clock limits and triggers");
+      "info",
+      "Show what a board offers: model, serial and, per subsystem, channels, resolution, "
+      "ranges, gains, clock limits and triggers");
   command->add_option("board", options.board, "Board name (default: every board)");
   command->add_flag("--json", options.json, "Print JSON (format: docs/tool.md)");
   command->callback([] {

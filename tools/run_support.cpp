@@ -45,7 +45,8 @@ std::unique_ptr<SampleSink> MakeDataSink(const std::string& path, const std::str
     } else if (EndsWith(path, ".h5") || EndsWith(path, ".hdf5")) {
       chosen = "hdf5";
     } else {
-      ThrowUsage("-o " + path + ": cannot tell the format from the name; name it .csv or .h5, "
+      ThrowUsage("-o " + path +
+                 ": cannot tell the format from the name; name it .csv or .h5, "
                  "or give --format csv|hdf5");
     }
   }

@@ -38,8 +38,8 @@ struct RunInfo {
 
   // Size of one code step in the units, for choosing how many decimals to write.
   double Step() const {
-    const double codes = resolution > 0 && resolution < 63 ? static_cast<double>(1ull << resolution)
-                                                           : 65536.0;
+    const double codes =
+        resolution > 0 && resolution < 63 ? static_cast<double>(1ull << resolution) : 65536.0;
     return (rangeMax - rangeMin) / codes / (gain > 0 ? gain : 1);
   }
 };

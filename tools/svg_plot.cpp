@@ -23,11 +23,20 @@ std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -120,8 +129,7 @@ void SvgPlot::End() {
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" +
          Number(kHeight) + "\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(kHeight) +
          "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<title>" + Escaped(run_.board + " " + run_.subsystem + ", " + Number(run_.rate) +
-                             " Hz") +
+  svg += "<title>" + Escaped(run_.board + " " + run_.subsystem + ", " + Number(run_.rate) + " Hz") +
          "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   // Axes with ticks: time in seconds below, volts on the left.
   svg += "<g class=\"axes\" stroke=\"black\" fill=\"none\">\n<rect x=\"" + Coordinate(kLeft) +
@@ -138,13 +146,12 @@ void SvgPlot::End() {
   const double vStep = TickStep(vMax - vMin, 8);
   for (double v = std::ceil(vMin / vStep) * vStep; v <= vMax * (1 + 1e-9) + 1e-12; v += vStep) {
     svg += "<line x1=\"" + Coordinate(kLeft - 5) + "\" y1=\"" + Coordinate(y(v)) + "\" x2=\"" +
-           Coordinate(kLeft) + "\" y2=\"" + Coordinate(y(v)) +
-           "\" stroke=\"black\"/><text x=\"" + Coordinate(kLeft - 8) + "\" y=\"" +
-           Coordinate(y(v) + 4) + "\" text-anchor=\"end\">" + Number(std::abs(v) < 1e-12 ? 0 : v) +
-           "</text>\n";
+           Coordinate(kLeft) + "\" y2=\"" + Coordinate(y(v)) + "\" stroke=\"black\"/><text x=\"" +
+           Coordinate(kLeft - 8) + "\" y=\"" + Coordinate(y(v) + 4) + "\" text-anchor=\"end\">" +
+           Number(std::abs(v) < 1e-12 ? 0 : v) + "</text>\n";
   }
-  svg += "<text x=\"" + Coordinate(kLeft + plotWidth / 2) + "\" y=\"" +
-         Coordinate(kHeight - 10) + "\" text-anchor=\"middle\">time (s)</text>\n";
+  svg += "<text x=\"" + Coordinate(kLeft + plotWidth / 2) + "\" y=\"" + Coordinate(kHeight - 10) +
+         "\" text-anchor=\"middle\">time (s)</text>\n";
   svg += "<text transform=\"translate(18," + Coordinate(kTop + plotHeight / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">" + Escaped(run_.units) + "</text>\n</g>\n";
 

@@ -150,9 +150,9 @@ TEST_F(Capabilities, ChannelCountRangesAndGainsFollowTheDescription) {
            {"type": 3, "element": 0}]}]})");
   const auto values = [](VxSubsystemHandle ss, int capability, int expectedResult) {
     Collected collected;
-    EXPECT_EQ(vxDaEnumCapabilityValues(ss, capability, Collect,
-                                       reinterpret_cast<int64_t>(&collected)),
-              expectedResult)
+    EXPECT_EQ(
+        vxDaEnumCapabilityValues(ss, capability, Collect, reinterpret_cast<int64_t>(&collected)),
+        expectedResult)
         << "capability " << capability;
     return collected.pairs;
   };

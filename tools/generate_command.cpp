@@ -1,0 +1,239 @@
+// `axi generate`: a waveform on analog outputs (sine, square, triangle, DC or a CSV file),
+// finite or until Ctrl-C; --record acquires analog inputs of the same board meanwhile.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "analog_input_run.h"
+#include "analog_output_run.h"
+#include "channel_list.h"
+#include "channel_summary.h"
+#include "commands.h"
+#include "common_options.h"
+#include "interrupt.h"
+#include "number_format.h"
+#include "run_support.h"
+#include "subsystem_checks.h"
+#include "svg_plot.h"
+#include "tool_error.h"
+#include "waveform.h"
+
+namespace axitool {
+
+namespace {
+
+struct GenerateOptions {
+  DeviceOptions device;
+  std::string channels = "0";
+  std::string shape = "sine";
+  std::string file;
+  double amplitude = 1.0;
+  double offset = 0.0;
+  double frequency = 10.0;
+  double rate = 10000.0;
+  std::string range;
+  unsigned long long samples = 0;
+  double duration = 0.0;
+  bool continuous = false;
+  std::string record;
+  int recordElement = 0;
+  std::string output;
+  std::string format;
+  std::string plot;
+};
+
+// Looks the input up before any task of the run is open (opening a subsystem's task again
+// would close the earlier one).
+AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::string& board,
+                                   uint64_t scans, int& resolution) {
+  const SubsystemDescription d =
+      DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.recordElement);
+  resolution = d.resolution;
+  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.recordElement);
+  AnalogInputSettings s;
+  s.board = board;
+  s.element = options.recordElement;
+  s.channels = ParseChannelList(options.record);
+  CheckChannelsExist(s.channels, d.channels, name);
+  const auto range = ChosenRange("", d, name);
+  s.rangeMin = range.first;
+  s.rangeMax = range.second;
+  CheckRate(options.rate, d, name);
+  s.rate = options.rate;
+  s.scans = scans;
+  return s;
+}
+
+void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
+  CatchInterrupts();
+  const std::string board = ResolveBoard(options.device.board);
+  const SubsystemDescription d =
+      DescribeSubsystem(board, AXI_SS_ANALOG_OUTPUT, options.device.element);
+  const std::string name = SubsystemName(board, AXI_SS_ANALOG_OUTPUT, options.device.element);
+
+  AnalogOutputSettings settings;
+  settings.board = board;
+  settings.element = options.device.element;
+  settings.channels = ParseChannelList(options.channels);
+  CheckChannelsExist(settings.channels, d.channels, name);
+  const auto range = ChosenRange(options.range, d, name);
+  settings.rangeMin = range.first;
+  settings.rangeMax = range.second;
+  CheckRate(options.rate, d, name);
+  settings.rate = options.rate;
+
+  Waveform waveform =
+      options.shape == "file"
+          ? Waveform::FromCsv(options.file, static_cast<unsigned>(settings.channels.size()))
+          : Waveform::Shape(options.shape, options.amplitude, options.offset, options.frequency);
+  if (options.shape != "file" && !options.file.empty()) {
+    ThrowUsage("--file needs --shape file");
+  }
+  if (waveform.Lowest() < range.first || waveform.Highest() > range.second) {
+    ThrowUsage("the waveform spans " + Number(waveform.Lowest()) + ".." +
+               Number(waveform.Highest()) + " V, outside the range " + Number(range.first) + ".." +
+               Number(range.second) + " V of " + name);
+  }
+  // A file plays once unless the run is continuous or given a length.
+  const double defaultSeconds = options.continuous ? 0.0 : 1.0;
+  settings.scans =
+      options.shape == "file" && !options.continuous && options.samples == 0 &&
+              options.duration == 0.0
+          ? waveform.Length()
+          : ChosenScans(options.samples, options.duration, options.rate, defaultSeconds);
+
+  std::unique_ptr<AnalogInputRun> recorder;
+  std::unique_ptr<SampleSink> data;
+  std::unique_ptr<SvgPlot> plot;
+  AnalogInputSettings recordSettings;
+  int recordResolution = 0;
+  if (!options.record.empty()) {
+    recordSettings = RecordSettings(options, board, settings.scans, recordResolution);
+    recorder = std::make_unique<AnalogInputRun>(recordSettings);
+    data = MakeDataSink(options.output, options.format);
+    if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+  } else if (!options.output.empty() || !options.plot.empty()) {
+    ThrowUsage("-o and --plot write what --record acquires: give --record CHANNELS");
+  }
+
+  AnalogOutputRun output(settings);
+  if (output.Rate() != options.rate) {
+    std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
+                 name.c_str(), Number(output.Rate()).c_str(), Number(options.rate).c_str());
+  }
+  const std::string length =
+      settings.scans > 0 ? std::to_string(settings.scans) + " samples per channel" : "until Ctrl-C";
+  std::fprintf(stderr, "axi: generating %s on %s channels %s at %s Hz, %s\n", options.shape.c_str(),
+               name.c_str(), ChannelString(settings.channels).c_str(),
+               Number(output.Rate()).c_str(), length.c_str());
+
+  std::atomic<bool> outputDone{false};
+  std::atomic<bool> stopOutput{false};
+  std::exception_ptr outputFailure;
+  AnalogOutputResult result;
+  std::thread player([&] {
+    try {
+      result = output.Run(waveform, [&] { return Interrupted() || stopOutput.load(); });
+    } catch (...) {
+      outputFailure = std::current_exception();
+    }
+    outputDone = true;
+  });
+  struct JoinOnExit {
+    std::thread& thread;
+    std::atomic<bool>& stop;
+    ~JoinOnExit() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } join{player, stopOutput};
+
+  if (recorder) {
+    RunInfo info;
+    info.board = board;
+    info.model = DescribeBoardTexts(board).model;
+    info.subsystem = "analog input " + std::to_string(options.recordElement);
+    info.channels = recordSettings.channels;
+    for (int c : info.channels) info.channelNames.push_back("ai" + std::to_string(c));
+    info.rate = recorder->Rate();
+    info.rangeMin = recordSettings.rangeMin;
+    info.rangeMax = recordSettings.rangeMax;
+    info.inputConfiguration = "single-ended";
+    info.resolution = recordResolution;
+    info.startTime = UtcTimestamp();
+    ChannelSummary summary;
+    SinkSet sinks;
+    sinks.Add(&summary);
+    sinks.Add(data.get());
+    if (plot) sinks.Add(plot.get());
+    sinks.Begin(info);
+    std::FILE* report = options.output.empty() || options.output == "-" ? stderr : stdout;
+    try {
+      const AnalogInputResult recorded = recorder->Run(
+          [&](const SampleBlock& block) { sinks.Write(block); }, nullptr,
+          [&] { return Interrupted() || (outputDone.load() && outputFailure != nullptr); });
+      sinks.End();
+      summary.Print(report, recorded.elapsed, recorded.overruns, recorded.interrupted);
+    } catch (const ToolError&) {
+      sinks.EndQuietly();
+      throw;
+    }
+  }
+  player.join();
+  if (outputFailure) std::rethrow_exception(outputFailure);
+  std::fprintf(stderr, "axi: %llu samples per channel generated%s\n",
+               static_cast<unsigned long long>(result.scans),
+               result.interrupted ? ", stopped by Ctrl-C" : "");
+  if (result.interrupted && settings.scans > 0) exit = ExitClass::kInterrupted;
+}
+
+}  // namespace
+
+void AddGenerateCommand(CLI::App& app, ExitClass& exit) {
+  static GenerateOptions options;
+  auto* command = app.add_subcommand(
+      "generate", "Generate a waveform on analog outputs (finite, or until Ctrl-C)");
+  AddDeviceOptions(command, options.device);
+  command->add_option("-c,--channels", options.channels, "Output channels, e.g. 0:1")
+      ->capture_default_str();
+  command->add_option("--shape", options.shape, "Waveform")
+      ->check(CLI::IsMember(ShapeNames()))
+      ->capture_default_str();
+  command->add_option("--file", options.file,
+                      "CSV file for --shape file: one column of volts per channel, an optional "
+                      "header row; played once unless --continuous or a length is given");
+  command->add_option("-a,--amplitude", options.amplitude, "Amplitude in volts (peak)")
+      ->capture_default_str();
+  command->add_option("--offset", options.offset, "Offset in volts (the level of --shape dc)")
+      ->capture_default_str();
+  command->add_option("-f,--frequency", options.frequency, "Frequency in Hz")
+      ->capture_default_str();
+  command->add_option("-r,--rate", options.rate, "Output clock in Hz (within the board's limits)")
+      ->capture_default_str();
+  command->add_option("--range", options.range,
+                      "Output range MIN:MAX in volts (default: the board's first range)");
+  command->add_option("-n,--samples", options.samples, "Samples per channel");
+  command->add_option("-d,--duration", options.duration,
+                      "Seconds of output (default: 1 s when neither --samples nor --duration is "
+                      "given)");
+  command->add_flag("--continuous", options.continuous,
+                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+  command->add_option("--record", options.record,
+                      "Also acquire these analog-input channels of the same board at the same "
+                      "rate while the output plays (e.g. to check a loopback)");
+  command
+      ->add_option("--record-element", options.recordElement, "Analog-input element for --record")
+      ->capture_default_str();
+  command->add_option("-o,--output", options.output,
+                      "File for --record: .csv or .h5 (default: CSV to standard output)");
+  command->add_option("--format", options.format, "Format for --record's output")
+      ->check(CLI::IsMember({"csv", "hdf5"}));
+  command->add_option("--plot", options.plot, "SVG plot of what --record acquires");
+  command->callback([&exit] { RunGenerate(options, exit); });
+}
+
+}  // namespace axitool
