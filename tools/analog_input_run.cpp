@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBufferSeconds = 0.1;  // one driver buffer holds this much time
 constexpr unsigned kMaxValuesPerBuffer = 1u << 20;
 constexpr double kTimeoutMarginSeconds = 2.0;
+constexpr double kBufferMemoryBudget = 64.0 * 1024 * 1024;
+constexpr unsigned kMinBuffers = 4;
 
 struct TriggerCode {
   const char* name;
@@ -62,13 +64,18 @@ AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(
         ExitClass::kDevice,
         task_->Name() + " refused channels " + ChannelString(settings.channels));
 
-  // Buffers of a tenth of a second (at least one scan, never more than a finite run needs).
+  // Buffers of a tenth of a second (at least one scan), even for a shorter run: the run
+  // is ended once its scans are read. As many buffers as fit a memory budget: they and
+  // the library's queue (one entry more than buffers) are the slack when the tool lags.
   double scans = std::max(1.0, std::round(settings.rate * kBufferSeconds));
   scans = std::min(scans, static_cast<double>(std::max(1u, kMaxValuesPerBuffer / n)));
-  if (settings.scans > 0) scans = std::min(scans, static_cast<double>(settings.scans));
   bufferScans_ = static_cast<unsigned>(scans);
+  const double bytesPerBuffer = scans * n * (sizeof(double) + 4);
+  const unsigned buffers = static_cast<unsigned>(
+      std::clamp(kBufferMemoryBudget / bytesPerBuffer, static_cast<double>(kMinBuffers),
+                 static_cast<double>(settings.bufferCount)));
   Check(AxiSetTiming(&rate_, task_->Handle(), kBufferContinuous, bufferScans_, settings.rate,
-                     kClockInternal, static_cast<int>(settings.bufferCount), kSyncNone),
+                     kClockInternal, static_cast<int>(buffers), kSyncNone),
         ExitClass::kDevice,
         task_->Name() + " refused a clocked run at " + Number(settings.rate) + " Hz");
 

@@ -31,7 +31,6 @@ AnalogOutputRun::AnalogOutputRun(const AnalogOutputSettings& settings) : setting
         task_->Name() + " refused channels " + ChannelString(settings.channels));
   double scans = std::max(1.0, std::round(settings.rate * kBufferSeconds));
   scans = std::min(scans, static_cast<double>(std::max(1u, kMaxValuesPerBuffer / n)));
-  if (settings.scans > 0) scans = std::min(scans, static_cast<double>(settings.scans));
   bufferScans_ = static_cast<unsigned>(scans);
   Check(AxiSetTiming(&rate_, task_->Handle(), kBufferContinuous, bufferScans_, settings.rate,
                      kClockInternal, static_cast<int>(settings.bufferCount), kSyncNone),
@@ -49,7 +48,8 @@ AnalogOutputResult AnalogOutputRun::Run(const Waveform& waveform,
                                         const std::function<bool()>& stopRequested) {
   const unsigned n = static_cast<unsigned>(settings_.channels.size());
   std::vector<double> data(static_cast<std::size_t>(bufferScans_) * n);
-  const double pollSeconds = std::clamp(bufferScans_ / rate_ / 4.0, 0.001, 0.02);
+  // Short polls: the queue ahead of the board is only a few buffers long.
+  const double pollSeconds = std::clamp(bufferScans_ / rate_ / 8.0, 0.0005, 0.005);
   AnalogOutputResult result;
   bool started = false;
   int queued = 0;

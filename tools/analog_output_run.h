@@ -22,7 +22,7 @@ struct AnalogOutputSettings {
   double rangeMax = 10.0;
   double rate = 1000.0;  // requested
   uint64_t scans = 0;    // 0: until stopped
-  unsigned bufferCount = 4;
+  unsigned bufferCount = 8;  // queued ahead of the board
 };
 
 struct AnalogOutputResult {

@@ -1,0 +1,280 @@
+// `axi acquire` against the simulator: the values written at the times written, in CSV,
+// HDF5 and the SVG plot; a continuous run ended by Ctrl-C; memory on a long run.
+#include <expat.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "descriptions.h"
+#include "tool_runner.h"
+
+#ifdef AXI_TOOL_HDF5
+#include <hdf5.h>
+#endif
+
+using namespace tooltest;
+
+namespace {
+
+class Acquire : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string description = dir.Write("bench.json", kBenchDescription);
+};
+
+unsigned long long SummaryCount(const std::string& text) {
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex("acquired (\\d+) samples per channel"))) return 0;
+  return std::stoull(match[1]);
+}
+
+// Data rows of a CSV (header dropped), each split into numbers.
+std::vector<std::vector<double>> CsvRows(const std::string& text, std::string* header) {
+  std::vector<std::vector<double>> rows;
+  const std::vector<std::string> lines = Lines(text);
+  if (lines.empty()) return rows;
+  if (header != nullptr) *header = lines.front();
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<double> row;
+    for (const std::string& item : Split(lines[i], ',')) row.push_back(std::stod(item));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(Acquire, CsvHoldsTheDescribedSignalsAtThePrintedTimes) {
+  const std::string csv = dir.Path("run.csv");
+  const ToolResult r = RunTool(
+      {"acquire", "-b", "LB", "-c", "1:3", "-r", "1000", "-n", "2500", "-o", csv}, description);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string header;
+  const auto rows = CsvRows(ReadFile(csv), &header);
+  EXPECT_EQ(header, "time (s),ai1 (V),ai2 (V),ai3 (V)");
+  ASSERT_EQ(rows.size(), 2500u);
+  EXPECT_EQ(SummaryCount(r.out), 2500u);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    ASSERT_EQ(rows[k].size(), 4u);
+    const double t = rows[k][0];
+    EXPECT_NEAR(t, k / 1000.0, 1e-9) << "row " << k;
+    // Sample k of a ramp is code start + k * step, so the value follows from the time.
+    const double sample = std::round(t * 1000.0);
+    ASSERT_NEAR(rows[k][1], VoltsOfCode(100 + sample), kStep / 2) << "row " << k;
+    ASSERT_NEAR(rows[k][2], 1.25, kStep) << "row " << k;
+    ASSERT_NEAR(rows[k][3], VoltsOfCode(std::fmod(3 * sample, 65536.0)), kStep / 2) << "row " << k;
+  }
+  // The summary's minimum and maximum of the DC channel are its level.
+  EXPECT_NE(r.out.find("ai2"), std::string::npos);
+}
+
+TEST_F(Acquire, DurationAndGainShapeTheRun) {
+  // 0.25 s at 2 kHz with gain 2: 500 rows; a DC of 1.25 V reads as 1.25 V (the library
+  // divides by the gain the board applied).
+  const ToolResult r = RunTool(
+      {"acquire", "-b", "LB", "-c", "2", "-r", "2000", "-d", "0.25", "-g", "2"}, description);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto rows = CsvRows(r.out, nullptr);
+  ASSERT_EQ(rows.size(), 500u);
+  EXPECT_NEAR(rows.back()[0], 499 / 2000.0, 1e-9);
+  for (const auto& row : rows) ASSERT_NEAR(row[1], 1.25, kStep);
+  EXPECT_EQ(SummaryCount(r.err), 500u);  // data on stdout, summary on stderr
+}
+
+#ifdef AXI_TOOL_HDF5
+namespace {
+
+std::string TextAttribute(hid_t dataset, const char* name) {
+  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
+  if (attribute < 0) return "<missing>";
+  const hid_t type = H5Aget_type(attribute);
+  std::string text;
+  if (H5Tis_variable_str(type) > 0) {
+    char* value = nullptr;
+    H5Aread(attribute, type, &value);
+    text = value != nullptr ? value : "";
+    H5free_memory(value);
+  }
+  H5Tclose(type);
+  H5Aclose(attribute);
+  return text;
+}
+
+std::vector<double> DoubleAttribute(hid_t dataset, const char* name) {
+  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
+  if (attribute < 0) return {};
+  const hid_t space = H5Aget_space(attribute);
+  std::vector<double> values(static_cast<std::size_t>(H5Sget_simple_extent_npoints(space)));
+  H5Aread(attribute, H5T_NATIVE_DOUBLE, values.data());
+  H5Sclose(space);
+  H5Aclose(attribute);
+  return values;
+}
+
+std::vector<std::string> TextListAttribute(hid_t dataset, const char* name) {
+  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
+  if (attribute < 0) return {};
+  const hid_t space = H5Aget_space(attribute);
+  std::vector<char*> values(static_cast<std::size_t>(H5Sget_simple_extent_npoints(space)));
+  const hid_t type = H5Aget_type(attribute);
+  H5Aread(attribute, type, values.data());
+  std::vector<std::string> texts(values.begin(), values.end());
+  H5Dvlen_reclaim(type, space, H5P_DEFAULT, values.data());
+  H5Tclose(type);
+  H5Sclose(space);
+  H5Aclose(attribute);
+  return texts;
+}
+
+}  // namespace
+
+TEST_F(Acquire, Hdf5ReadsBackWithTheSameValuesAndAttributes) {
+  const std::string h5 = dir.Path("run.h5");
+  const std::string csv = dir.Path("run.csv");
+  // The same run twice, once per format: the values agree sample for sample (ramps and
+  // DC are the same at every run).
+  const std::vector<std::string> common = {"acquire", "-b", "LB", "-c", "1,2", "-r", "1000",
+                                           "-n", "3000"};
+  std::vector<std::string> asHdf5 = common, asCsv = common;
+  asHdf5.insert(asHdf5.end(), {"-o", h5});
+  asCsv.insert(asCsv.end(), {"-o", csv});
+  ASSERT_EQ(RunTool(asHdf5, description).exitCode, 0);
+  ASSERT_EQ(RunTool(asCsv, description).exitCode, 0);
+  const auto rows = CsvRows(ReadFile(csv), nullptr);
+
+  const hid_t file = H5Fopen(h5.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  ASSERT_GE(file, 0);
+  const hid_t dataset = H5Dopen2(file, "acquisition", H5P_DEFAULT);
+  ASSERT_GE(dataset, 0);
+  const hid_t space = H5Dget_space(dataset);
+  hsize_t dims[2] = {0, 0};
+  ASSERT_EQ(H5Sget_simple_extent_ndims(space), 2);
+  H5Sget_simple_extent_dims(space, dims, nullptr);
+  EXPECT_EQ(dims[0], 2u);
+  ASSERT_EQ(dims[1], 3000u);
+  std::vector<double> values(2 * 3000);
+  ASSERT_GE(H5Dread(dataset, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+  for (std::size_t k = 0; k < 3000; ++k) {
+    ASSERT_EQ(values[k], VoltsOfCode(100.0 + k)) << "sample " << k;  // exact: codes in volts
+    ASSERT_NEAR(values[3000 + k], 1.25, kStep);
+    ASSERT_NEAR(values[k], rows[k][1], 1e-4);  // the CSV shows the same value, rounded
+  }
+  EXPECT_EQ(DoubleAttribute(dataset, "rate_hz"), std::vector<double>{1000.0});
+  EXPECT_EQ(DoubleAttribute(dataset, "range_v"), (std::vector<double>{-10.0, 10.0}));
+  EXPECT_EQ(TextAttribute(dataset, "units"), "V");
+  EXPECT_EQ(TextAttribute(dataset, "board"), "LB");
+  EXPECT_EQ(TextAttribute(dataset, "model"), "KR1108");
+  EXPECT_EQ(TextListAttribute(dataset, "channel_names"), (std::vector<std::string>{"ai1", "ai2"}));
+  EXPECT_TRUE(std::regex_match(TextAttribute(dataset, "start_time"),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+  H5Sclose(space);
+  H5Dclose(dataset);
+  H5Fclose(file);
+}
+#endif
+
+namespace {
+
+struct SvgContent {
+  int traces = 0;
+  std::vector<std::string> traceChannels;
+  std::string text;  // all character data
+  int depth = 0;
+};
+
+void XMLCALL StartElement(void* user, const XML_Char* name, const XML_Char** attributes) {
+  auto* svg = static_cast<SvgContent*>(user);
+  ++svg->depth;
+  if (std::string(name) != "polyline") return;
+  std::string cls, channel;
+  for (int i = 0; attributes[i] != nullptr; i += 2) {
+    if (std::string(attributes[i]) == "class") cls = attributes[i + 1];
+    if (std::string(attributes[i]) == "data-channel") channel = attributes[i + 1];
+  }
+  if (cls == "trace") {
+    ++svg->traces;
+    svg->traceChannels.push_back(channel);
+  }
+}
+
+void XMLCALL EndElement(void* user, const XML_Char*) {
+  --static_cast<SvgContent*>(user)->depth;
+}
+
+void XMLCALL CharacterData(void* user, const XML_Char* text, int length) {
+  static_cast<SvgContent*>(user)->text.append(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+TEST_F(Acquire, PlotIsAnSvgWithOneTracePerChannelAndALegend) {
+  const std::string svgPath = dir.Path("plot.svg");
+  // 60000 scans: far more than the plot's columns, so the traces are decimated.
+  const ToolResult r = RunTool({"acquire", "-b", "LB", "-c", "1:3", "-r", "20000", "-n", "60000",
+                                "-o", dir.Path("run.csv"), "--plot", svgPath},
+                               description);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string svg = ReadFile(svgPath);
+  SvgContent content;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetUserData(parser, &content);
+  XML_SetElementHandler(parser, StartElement, EndElement);
+  XML_SetCharacterDataHandler(parser, CharacterData);
+  const bool parsed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) != XML_STATUS_ERROR;
+  const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
+  XML_ParserFree(parser);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(content.traces, 3);
+  EXPECT_EQ(content.traceChannels, (std::vector<std::string>{"ai1", "ai2", "ai3"}));
+  for (const char* label : {"ai1", "ai2", "ai3", "time (s)", "V"}) {
+    EXPECT_NE(content.text.find(label), std::string::npos) << label;
+  }
+  EXPECT_LT(svg.size(), 400000u);  // decimated: a few thousand points per trace at most
+}
+
+TEST_F(Acquire, CtrlCEndsAContinuousRunKeepingEverySampleRead) {
+  bool interrupted = false;
+  const ToolResult r = RunTool(
+      {"acquire", "-b", "LB", "-c", "1", "-r", "1000", "--continuous"}, description,
+      [&](const std::string& out, pid_t pid) {
+        // Ctrl-C once a few buffers have come through.
+        if (!interrupted && std::count(out.begin(), out.end(), '\n') > 300) {
+          interrupted = true;
+          kill(pid, SIGINT);
+        }
+      });
+  ASSERT_TRUE(interrupted);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const auto rows = CsvRows(r.out, nullptr);
+  ASSERT_GT(rows.size(), 300u);
+  EXPECT_EQ(SummaryCount(r.err), rows.size());
+  EXPECT_NE(r.err.find("stopped by Ctrl-C"), std::string::npos);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    ASSERT_NEAR(rows[k][1], VoltsOfCode(100.0 + k), kStep / 2) << "gap before row " << k;
+  }
+}
+
+TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
+  // 4,000,000 scans of 2 channels are 64 MB of samples as doubles; a run that held them
+  // would grow by that much over a short one. The clock runs 20 times real time: 4 s.
+#ifdef AXI_TOOL_HDF5
+  const std::string output = dir.Path("long.h5");
+#else
+  const std::string output = "/dev/null";
+#endif
+  const auto peak = [&](const char* scans) {
+    const ToolResult r = RunTool({"acquire", "-b", "LB", "-c", "1:2", "-r", "50000", "-n", scans,
+                                  "-o", output, "--format", output == "/dev/null" ? "csv" : "hdf5"},
+                                 description);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
+    return r.peakMemoryKb;
+  };
+  const long shortRun = peak("20000");
+  const long longRun = peak("4000000");
+  EXPECT_LT(longRun - shortRun, 24 * 1024) << "short " << shortRun << " KB, long " << longRun << " KB";
+}

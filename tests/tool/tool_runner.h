@@ -1,0 +1,45 @@
+// Runs the axi tool binary as a user would, with a board description of the test's own,
+// and collects what it prints, its exit code and its peak memory.
+#ifndef AXI_TESTS_TOOL_RUNNER_H
+#define AXI_TESTS_TOOL_RUNNER_H
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct ToolResult {
+  int exitCode = -1;     // the process's exit status; 128 + n when a signal ended it
+  std::string out;       // standard output
+  std::string err;       // standard error
+  long peakMemoryKb = 0;  // largest resident set size
+};
+
+// A folder of the test's own, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  std::string Write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::string path_;
+};
+
+// Environment: VXSIM_CONFIG = `descriptionPath` (empty: the built-in boards).
+// `onOutput` sees standard output as it arrives and may send the process a signal
+// through `pid` (the run's own; tests use it for Ctrl-C).
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
+                   const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {});
+
+std::string ReadFile(const std::string& path);
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> Split(const std::string& line, char separator);
+
+}  // namespace tooltest
+
+#endif
