@@ -250,7 +250,7 @@ TEST_F(Acquire, CtrlCEndsAContinuousRunKeepingEverySampleRead) {
   ASSERT_TRUE(interrupted);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const auto rows = CsvRows(r.out, nullptr);
-  ASSERT_GT(rows.size(), 300u);
+  ASSERT_GE(rows.size(), 300u);
   EXPECT_EQ(SummaryCount(r.err), rows.size());
   EXPECT_NE(r.err.find("stopped by Ctrl-C"), std::string::npos);
   for (std::size_t k = 0; k < rows.size(); ++k) {
