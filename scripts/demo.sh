@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Linux configuration and runs the main job on the simulated boards: list the
-# boards, then acquire four analog-input channels of SIM0 at 1 kHz and print them as CSV.
-# Arguments, when given, go to the axi tool instead (e.g. `acquire --channels 0:7`).
+# Builds the Linux configuration and runs the main job on the simulated boards: acquire
+# four analog-input channels of SIM0 for 2 s at 10 kHz into acquisition.csv, draw them
+# into acquisition.svg and print the per-channel summary.
+# Arguments, when given, go to the axi tool instead (e.g. `info SIM0`).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native
@@ -11,5 +12,5 @@ tool=build/linux/bin/axi
 if [ $# -gt 0 ]; then
   exec "$tool" "$@"
 fi
-"$tool" boards
-exec "$tool" acquire --board SIM0 --channels 0:3 --samples 50 --rate 1000
+exec "$tool" acquire --board SIM0 --channels 0:3 --rate 10000 --duration 2 \
+  -o acquisition.csv --plot acquisition.svg

@@ -20,8 +20,8 @@ struct AnalogOutputSettings {
   std::vector<int> channels;
   double rangeMin = -10.0;
   double rangeMax = 10.0;
-  double rate = 1000.0;  // requested
-  uint64_t scans = 0;    // 0: until stopped
+  double rate = 1000.0;      // requested
+  uint64_t scans = 0;        // 0: until stopped
   unsigned bufferCount = 8;  // queued ahead of the board
 };
 

@@ -137,8 +137,8 @@ TEST_F(Acquire, Hdf5ReadsBackWithTheSameValuesAndAttributes) {
   const std::string csv = dir.Path("run.csv");
   // The same run twice, once per format: the values agree sample for sample (ramps and
   // DC are the same at every run).
-  const std::vector<std::string> common = {"acquire", "-b", "LB", "-c", "1,2", "-r", "1000",
-                                           "-n", "3000"};
+  const std::vector<std::string> common = {"acquire", "-b",   "LB", "-c",  "1,2",
+                                           "-r",      "1000", "-n", "3000"};
   std::vector<std::string> asHdf5 = common, asCsv = common;
   asHdf5.insert(asHdf5.end(), {"-o", h5});
   asCsv.insert(asCsv.end(), {"-o", csv});
@@ -224,7 +224,8 @@ TEST_F(Acquire, PlotIsAnSvgWithOneTracePerChannelAndALegend) {
   XML_SetUserData(parser, &content);
   XML_SetElementHandler(parser, StartElement, EndElement);
   XML_SetCharacterDataHandler(parser, CharacterData);
-  const bool parsed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) != XML_STATUS_ERROR;
+  const bool parsed =
+      XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) != XML_STATUS_ERROR;
   const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
   XML_ParserFree(parser);
   ASSERT_TRUE(parsed) << error;
@@ -238,15 +239,15 @@ TEST_F(Acquire, PlotIsAnSvgWithOneTracePerChannelAndALegend) {
 
 TEST_F(Acquire, CtrlCEndsAContinuousRunKeepingEverySampleRead) {
   bool interrupted = false;
-  const ToolResult r = RunTool(
-      {"acquire", "-b", "LB", "-c", "1", "-r", "1000", "--continuous"}, description,
-      [&](const std::string& out, pid_t pid) {
-        // Ctrl-C once a few buffers have come through.
-        if (!interrupted && std::count(out.begin(), out.end(), '\n') > 300) {
-          interrupted = true;
-          kill(pid, SIGINT);
-        }
-      });
+  const ToolResult r =
+      RunTool({"acquire", "-b", "LB", "-c", "1", "-r", "1000", "--continuous"}, description,
+              [&](const std::string& out, pid_t pid) {
+                // Ctrl-C once a few buffers have come through.
+                if (!interrupted && std::count(out.begin(), out.end(), '\n') > 300) {
+                  interrupted = true;
+                  kill(pid, SIGINT);
+                }
+              });
   ASSERT_TRUE(interrupted);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const auto rows = CsvRows(r.out, nullptr);
@@ -276,5 +277,6 @@ TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
   };
   const long shortRun = peak("20000");
   const long longRun = peak("4000000");
-  EXPECT_LT(longRun - shortRun, 24 * 1024) << "short " << shortRun << " KB, long " << longRun << " KB";
+  EXPECT_LT(longRun - shortRun, 24 * 1024)
+      << "short " << shortRun << " KB, long " << longRun << " KB";
 }

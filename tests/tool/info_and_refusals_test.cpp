@@ -83,7 +83,8 @@ TEST_F(Tool, VersionAndErrorTexts) {
 TEST_F(Tool, ADescriptionThatFailsToLoadIsAnError) {
   const ToolResult r = RunTool({"boards"}, dir.Path("missing.json"));
   EXPECT_EQ(r.exitCode, kDevice);
-  EXPECT_NE(r.err.find("axi: the board description could not be loaded"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("axi: the board description could not be loaded"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("missing.json"), std::string::npos);
   EXPECT_TRUE(r.out.empty()) << r.out;
 }
@@ -95,33 +96,42 @@ TEST_F(Tool, RefusalsNameTheFaultAndWhatIsAllowed) {
     const char* message;  // part of the one line on stderr
   };
   const Case cases[] = {
-      {{"acquire", "-b", "NOPE"}, kDevice,
+      {{"acquire", "-b", "NOPE"},
+       kDevice,
        "board \"NOPE\" not found (error 2: Board not found); the boards are LB, SE"},
-      {{"acquire", "-b", "LB", "-c", "0:4"}, kUsage,
+      {{"acquire", "-b", "LB", "-c", "0:4"},
+       kUsage,
        "channel 4 is not on analog input 0 of LB, which has channels 0..3"},
-      {{"acquire", "-b", "LB", "-r", "-1"}, kUsage,
+      {{"acquire", "-b", "LB", "-r", "-1"},
+       kUsage,
        "--rate -1: the rate must be above 0 Hz; analog input 0 of LB runs at 1 Hz to 200000 Hz"},
       {{"acquire", "-b", "LB", "-r", "250000"}, kUsage, "outside the clock's limits"},
-      {{"acquire", "-b", "LB", "--range", "0:5"}, kUsage,
+      {{"acquire", "-b", "LB", "--range", "0:5"},
+       kUsage,
        "--range 0:5 is not a range of analog input 0 of LB; its ranges are -10:10"},
       {{"acquire", "-b", "LB", "-g", "4"}, kUsage, "its gains are 1, 2"},
       {{"acquire", "-b", "LB", "-c", "3:1"}, kUsage, "the range 3:1 runs backwards"},
-      {{"acquire", "-b", "LB", "-e", "1"}, kDevice,
+      {{"acquire", "-b", "LB", "-e", "1"},
+       kDevice,
        "LB has no analog input 1; its analog input elements are 0"},
-      {{"acquire", "-b", "SE", "--differential"}, kUsage,
+      {{"acquire", "-b", "SE", "--differential"},
+       kUsage,
        "analog input 0 of SE has no differential inputs"},
-      {{"acquire", "-b", "LB", "-n", "10", "-d", "1"}, kUsage,
+      {{"acquire", "-b", "LB", "-n", "10", "-d", "1"},
+       kUsage,
        "give --samples or --duration, not both"},
       {{"acquire", "-b", "LB", "--format", "hdf5"}, kUsage, "HDF5 cannot go to standard output"},
       {{"acquire", "-b", "LB", "-o", "data.txt"}, kUsage, "cannot tell the format from the name"},
-      {{"acquire", "-b", "LB", "--trigger", "threshold-rising", "-c", "1"}, kUsage,
+      {{"acquire", "-b", "LB", "--trigger", "threshold-rising", "-c", "1"},
+       kUsage,
        "compares channel 0, which is not in --channels 1"},
       {{"acquire", "--bogus"}, kUsage, "--bogus"},
       {{"generate", "-b", "LB", "-a", "12"}, kUsage, "outside the range -10..10 V"},
       {{"generate", "-b", "LB", "-c", "2"}, kUsage, "which has channels 0..1"},
       {{"dio", "write", "-b", "LB", "256"}, kUsage, "has 8 lines, so its values are 0..255"},
       {{"dio", "write", "-b", "LB", "12x"}, kUsage, "decimal, 0x hex or 0b binary"},
-      {{"counter", "position", "-b", "LB", "-e", "3"}, kDevice,
+      {{"counter", "position", "-b", "LB", "-e", "3"},
+       kDevice,
        "cannot open quadrature decoder 3 of LB; its quadrature decoder elements are 0"},
       {{"counter", "pulse", "-b", "LB", "-f", "0"}, kUsage, "--frequency 0 Hz"},
   };

@@ -39,8 +39,9 @@ TEST_F(Outputs, GenerateReachesTheOutputsThroughTheLoopback) {
       {{"--shape", "square", "-a", "3", "-f", "50"}, -3.0, 3.0, false},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"generate", "-b", "LB", "-c", "0", "-r", "2000", "-d",
-                                     "0.5", "--record", "0", "-o", dir.Path("rec.csv")};
+    std::vector<std::string> args = {
+        "generate",         "-b", "LB", "-c", "0", "-r", "2000", "-d", "0.5", "--record", "0", "-o",
+        dir.Path("rec.csv")};
     args.insert(args.end(), c.waveform.begin(), c.waveform.end());
     const ToolResult r = RunTool(args, description);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -100,8 +101,8 @@ TEST_F(Outputs, CountersReadWhatTheSimulatorProduces) {
     ASSERT_EQ(lines.size(), 2u) << r.out;
     EXPECT_EQ(Split(lines[1], ',')[1], c.value) << c.args[1];
   }
-  const ToolResult pulse =
-      RunTool({"counter", "pulse", "-b", "LB", "-f", "1000", "--duty", "25", "-d", "0.1"}, description);
+  const ToolResult pulse = RunTool(
+      {"counter", "pulse", "-b", "LB", "-f", "1000", "--duty", "25", "-d", "0.1"}, description);
   EXPECT_EQ(pulse.exitCode, 0) << pulse.err;
   EXPECT_NE(pulse.out.find("pulse train at 1000 Hz, duty 25 %, for 0.1 s"), std::string::npos)
       << pulse.out;

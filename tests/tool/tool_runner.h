@@ -12,9 +12,9 @@
 namespace tooltest {
 
 struct ToolResult {
-  int exitCode = -1;     // the process's exit status; 128 + n when a signal ended it
-  std::string out;       // standard output
-  std::string err;       // standard error
+  int exitCode = -1;      // the process's exit status; 128 + n when a signal ended it
+  std::string out;        // standard output
+  std::string err;        // standard error
   long peakMemoryKb = 0;  // largest resident set size
 };
 
@@ -33,8 +33,9 @@ class TempDir {
 // Environment: VXSIM_CONFIG = `descriptionPath` (empty: the built-in boards).
 // `onOutput` sees standard output as it arrives and may send the process a signal
 // through `pid` (the run's own; tests use it for Ctrl-C).
-ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
-                   const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {});
+ToolResult RunTool(
+    const std::vector<std::string>& args, const std::string& descriptionPath,
+    const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {});
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
