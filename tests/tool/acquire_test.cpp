@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -267,10 +268,15 @@ TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
 #else
   const std::string output = "/dev/null";
 #endif
+  // A sanitizer build keeps freed memory in quarantine (256 MB by default), which would
+  // count as resident; a small quarantine leaves what the run really holds.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string asan = std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
+                           ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
   const auto peak = [&](const char* scans) {
     const ToolResult r = RunTool({"acquire", "-b", "LB", "-c", "1:2", "-r", "50000", "-n", scans,
                                   "-o", output, "--format", output == "/dev/null" ? "csv" : "hdf5"},
-                                 description);
+                                 description, {}, {asan});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
     return r.peakMemoryKb;

@@ -35,14 +35,25 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
-                   const std::function<void(const std::string&, pid_t)>& onOutput) {
+                   const std::function<void(const std::string&, pid_t)>& onOutput,
+                   const std::vector<std::string>& extra) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
+  std::vector<std::string> replaced = extra;
+  replaced.push_back("VXSIM_CONFIG=" + descriptionPath);
+  const auto isReplaced = [&](const char* entry) {
+    for (const std::string& r : replaced) {
+      const std::size_t name = r.find('=') + 1;
+      if (std::strncmp(entry, r.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "VXSIM_CONFIG=", 13) != 0) environment.emplace_back(*e);
+    if (!isReplaced(*e)) environment.emplace_back(*e);
   }
+  environment.insert(environment.end(), extra.begin(), extra.end());
   if (!descriptionPath.empty()) environment.push_back("VXSIM_CONFIG=" + descriptionPath);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
