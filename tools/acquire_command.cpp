@@ -110,6 +110,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   settings.timeout = options.timeout;
   settings.scans =
       ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
+  settings.continuous = options.continuous;
   settings.trigger = options.trigger;
   CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
@@ -166,7 +167,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   progress.Finish();
   sinks.End();
   summary.Print(report, result.elapsed, result.overruns, result.interrupted);
-  if (result.interrupted && settings.scans > 0) exit = ExitClass::kInterrupted;
+  if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
 }
 
 }  // namespace

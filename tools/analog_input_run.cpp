@@ -19,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBufferSeconds = 0.1;  // one driver buffer holds this much time
+constexpr double kShortestBufferSeconds = 0.01;
 constexpr unsigned kMaxValuesPerBuffer = 1u << 20;
 constexpr double kTimeoutMarginSeconds = 2.0;
 constexpr double kBufferMemoryBudget = 64.0 * 1024 * 1024;
@@ -64,10 +65,15 @@ AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(
         ExitClass::kDevice,
         task_->Name() + " refused channels " + ChannelString(settings.channels));
 
-  // Buffers of a tenth of a second (at least one scan), even for a shorter run: the run
-  // is ended once its scans are read. As many buffers as fit a memory budget: they and
-  // the library's queue (one entry more than buffers) are the slack when the tool lags.
+  // Buffers of a tenth of a second, or of the whole run when it is shorter (but never
+  // below a hundredth, so a fast clock cannot outrun the reads). As many buffers as fit a
+  // memory budget: they and the library's queue (one entry more than buffers) are the
+  // slack when the tool lags.
   double scans = std::max(1.0, std::round(settings.rate * kBufferSeconds));
+  if (settings.scans > 0) {
+    const double shortest = std::max(1.0, std::round(settings.rate * kShortestBufferSeconds));
+    scans = std::min(scans, std::max(shortest, static_cast<double>(settings.scans)));
+  }
   scans = std::min(scans, static_cast<double>(std::max(1u, kMaxValuesPerBuffer / n)));
   bufferScans_ = static_cast<unsigned>(scans);
   const double bytesPerBuffer = scans * n * (sizeof(double) + 4);
@@ -150,7 +156,7 @@ AnalogInputResult AnalogInputRun::Run(const BlockHandler& onBlock,
     }
     if (read == AXI_E_OVERRUN) {
       ++result.overruns;
-      if (settings_.scans > 0) {
+      if (!settings_.continuous) {
         ThrowRunTime(task_->Name() + " lost samples after " + std::to_string(result.scans) +
                      " scans: the board ran out of buffers (" + ResultText(read) +
                      "); a finite run must have no gap (use --continuous to carry on)");

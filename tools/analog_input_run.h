@@ -33,6 +33,7 @@ struct AnalogInputSettings {
   int gain = 1;
   double rate = 1000.0;       // requested
   uint64_t scans = 0;         // scans to read; 0: until stopped (continuous)
+  bool continuous = false;    // overruns are counted and the run carries on
   double timeout = 0.0;       // longest wait for data in seconds; 0: the default
   unsigned bufferCount = 16;  // at most; fewer when their memory would pass 64 MiB
   TriggerChoice trigger;

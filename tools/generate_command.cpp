@@ -65,6 +65,7 @@ AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::st
   CheckRate(options.rate, d, name);
   s.rate = options.rate;
   s.scans = scans;
+  s.continuous = options.continuous;
   return s;
 }
 
@@ -188,7 +189,7 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   std::fprintf(stderr, "axi: %llu samples per channel generated%s\n",
                static_cast<unsigned long long>(result.scans),
                result.interrupted ? ", stopped by Ctrl-C" : "");
-  if (result.interrupted && settings.scans > 0) exit = ExitClass::kInterrupted;
+  if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
 }
 
 }  // namespace

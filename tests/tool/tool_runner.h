@@ -34,10 +34,9 @@ class TempDir {
 // `onOutput` sees standard output as it arrives and may send the process a signal
 // through `pid` (the run's own; tests use it for Ctrl-C).
 // `environment` entries ("NAME=value") replace or add to the test's own environment.
-ToolResult RunTool(
-    const std::vector<std::string>& args, const std::string& descriptionPath,
-    const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {},
-    const std::vector<std::string>& environment = {});
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
+                   const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {},
+                   const std::vector<std::string>& environment = {});
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
