@@ -32,11 +32,11 @@ struct TriggerCode {
 };
 
 constexpr TriggerCode kTriggers[] = {
-    {"software", kTriggerSoftware, kPolarityRising},
-    {"external-rising", kTriggerExternal, kPolarityRising},
-    {"external-falling", kTriggerExternal, kPolarityFalling},
-    {"threshold-rising", kTriggerThreshold, kPolarityRising},
-    {"threshold-falling", kTriggerThreshold, kPolarityFalling},
+    {"software", AXI_TRIGGER_SOFTWARE, AXI_POLARITY_POSITIVE},
+    {"external-rising", AXI_TRIGGER_EXTERNAL, AXI_POLARITY_POSITIVE},
+    {"external-falling", AXI_TRIGGER_EXTERNAL, AXI_POLARITY_NEGATIVE},
+    {"threshold-rising", AXI_TRIGGER_THRESHOLD, AXI_POLARITY_POSITIVE},
+    {"threshold-falling", AXI_TRIGGER_THRESHOLD, AXI_POLARITY_NEGATIVE},
 };
 
 double Seconds(Clock::duration d) {
@@ -80,18 +80,19 @@ AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(
   const unsigned buffers = static_cast<unsigned>(
       std::clamp(kBufferMemoryBudget / bytesPerBuffer, static_cast<double>(kMinBuffers),
                  static_cast<double>(settings.bufferCount)));
-  Check(AxiSetTiming(&rate_, task_->Handle(), kBufferContinuous, bufferScans_, settings.rate,
-                     kClockInternal, static_cast<int>(buffers), kSyncNone),
-        ExitClass::kDevice,
-        task_->Name() + " refused a clocked run at " + Number(settings.rate) + " Hz");
+  Check(
+      AxiSetTiming(&rate_, task_->Handle(), AXI_BUFFER_MODE_CONTINUOUS, bufferScans_, settings.rate,
+                   AXI_CLOCK_MODE_INTERNAL, static_cast<int>(buffers), AXI_SYNC_MODE_NONE),
+      ExitClass::kDevice,
+      task_->Name() + " refused a clocked run at " + Number(settings.rate) + " Hz");
 
   const TriggerCode* trigger = nullptr;
   for (const TriggerCode& t : kTriggers) {
     if (settings.trigger.name == t.name) trigger = &t;
   }
   if (trigger == nullptr) ThrowUsage("unknown trigger \"" + settings.trigger.name + "\"");
-  if (trigger->type != kTriggerSoftware) {
-    if (trigger->type == kTriggerThreshold) {
+  if (trigger->type != AXI_TRIGGER_SOFTWARE) {
+    if (trigger->type == AXI_TRIGGER_THRESHOLD) {
       Check(
           AxiSetTriggerThresholdChannel(task_->Handle(), settings.trigger.channel),
           ExitClass::kDevice,
@@ -123,7 +124,7 @@ AnalogInputResult AnalogInputRun::Run(const BlockHandler& onBlock,
   // Ends the run without waiting for a buffer more; it ran only as long as needed.
   struct StopOnExit {
     int* task;
-    ~StopOnExit() { AxiSubsystemStop(task, kStopAbort); }
+    ~StopOnExit() { AxiSubsystemStop(task, AXI_STOP_ABORT); }
   } stopOnExit{task_->Handle()};
 
   while (settings_.scans == 0 || result.scans < settings_.scans) {
@@ -138,10 +139,9 @@ AnalogInputResult AnalogInputRun::Run(const BlockHandler& onBlock,
     unsigned size = static_cast<unsigned>(data.size());
     unsigned scans = wanted;
     unsigned channels = n;
-    const int read =
-        AxiReadDblData2D(&size, data.data(), task_->Handle(), &scans, &channels, libraryTimeout, 1);
+    const int read = AxiReadDblData2D(&size, data.data(), task_->Handle(), &scans, &channels,
+                                      libraryTimeout, AXI_READ_NO_WAIT);
     const Clock::time_point now = Clock::now();
-    if (read != AXI_OK && read != AXI_E_OVERRUN && read != AXI_E_TIMEOUT) scans = 0;
     if (scans > 0) {
       SampleBlock block;
       block.data = data.data();

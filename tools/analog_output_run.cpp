@@ -32,8 +32,9 @@ AnalogOutputRun::AnalogOutputRun(const AnalogOutputSettings& settings) : setting
   double scans = std::max(1.0, std::round(settings.rate * kBufferSeconds));
   scans = std::min(scans, static_cast<double>(std::max(1u, kMaxValuesPerBuffer / n)));
   bufferScans_ = static_cast<unsigned>(scans);
-  Check(AxiSetTiming(&rate_, task_->Handle(), kBufferContinuous, bufferScans_, settings.rate,
-                     kClockInternal, static_cast<int>(settings.bufferCount), kSyncNone),
+  Check(AxiSetTiming(&rate_, task_->Handle(), AXI_BUFFER_MODE_CONTINUOUS, bufferScans_,
+                     settings.rate, AXI_CLOCK_MODE_INTERNAL, static_cast<int>(settings.bufferCount),
+                     AXI_SYNC_MODE_NONE),
         ExitClass::kDevice,
         task_->Name() + " refused a clocked run at " + Number(settings.rate) + " Hz");
 }
@@ -56,7 +57,7 @@ AnalogOutputResult AnalogOutputRun::Run(const Waveform& waveform,
   double unused = 0.0;
 
   const auto abort = [&] {
-    if (started) AxiSubsystemStop(task_->Handle(), kStopAbort);
+    if (started) AxiSubsystemStop(task_->Handle(), AXI_STOP_ABORT);
   };
   try {
     while (settings_.scans == 0 || result.scans < settings_.scans) {
@@ -90,7 +91,7 @@ AnalogOutputResult AnalogOutputRun::Run(const Waveform& waveform,
       const bool start =
           !started && (last || queued + 1 >= static_cast<int>(settings_.bufferCount));
       Check(AxiWriteDblData2D(scans * n, task_->Handle(), kWriteTimeout, data.data(), n,
-                              start ? 1 : 0, &queued),
+                              start ? AXI_WRITE_START : AXI_WRITE_QUEUE, &queued),
             started ? ExitClass::kRunTime : ExitClass::kDevice,
             task_->Name() + " refused the output");
       started = started || start;
@@ -103,7 +104,7 @@ AnalogOutputResult AnalogOutputRun::Run(const Waveform& waveform,
       const double remaining = static_cast<double>(queued + 1) * bufferScans_ / rate_;
       Check(AxiSubsystemWaitUntilDone(task_->Handle(), std::ceil(remaining + 2.0)),
             ExitClass::kRunTime, task_->Name() + " did not finish its output");
-      AxiSubsystemStop(task_->Handle(), kStopOrderly);
+      AxiSubsystemStop(task_->Handle(), AXI_STOP_ORDERLY);
     }
   } catch (...) {
     abort();

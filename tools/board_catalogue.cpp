@@ -51,7 +51,7 @@ SubsystemDescription DriverFacts(VxSubsystemHandle ss, int driverType, int drive
   d.type = driverType;
   d.element = driverElement;
   d.driverElement = driverElement;
-  if (driverType == kDriverCounterTimer && IntegerCapability(ss, kCapQuadratureDecoder) != 0 &&
+  if (driverType == kDriverCounterTimer && IntegerCapability(ss, AXI_CAP_QUADRATURE_DECODER) != 0 &&
       driverElement >= kQuadratureElementOffset) {
     d.type = AXI_SS_QUADRATURE_DECODER;
     d.element = driverElement - kQuadratureElementOffset;
@@ -61,16 +61,16 @@ SubsystemDescription DriverFacts(VxSubsystemHandle ss, int driverType, int drive
     if (vxDaGetEncoding(ss, &d.encoding) != VX_OK) d.encoding = 0;
   }
   d.channels = IntegerCapability(ss, kCapChannelCount);
-  d.singleEnded = IntegerCapability(ss, kCapSingleEnded) != 0;
-  d.differential = IntegerCapability(ss, kCapDifferential) != 0;
-  d.continuous = IntegerCapability(ss, kCapContinuous) != 0;
-  d.singleValue = IntegerCapability(ss, kCapSingleValue) != 0;
-  d.buffering = IntegerCapability(ss, kCapBuffering) != 0;
-  d.simultaneousStart = IntegerCapability(ss, kCapSimultaneousStart) != 0;
-  d.triggeredScan = IntegerCapability(ss, kCapTriggeredScan) != 0;
-  d.largestTriggeredScanCount = IntegerCapability(ss, kCapLargestTriggeredScanCount);
-  d.floatData = IntegerCapability(ss, kCapFloatData) != 0;
-  d.measureEdges = IntegerCapability(ss, kCapMeasureEdges);
+  d.singleEnded = IntegerCapability(ss, AXI_CAP_SINGLE_ENDED) != 0;
+  d.differential = IntegerCapability(ss, AXI_CAP_DIFFERENTIAL) != 0;
+  d.continuous = IntegerCapability(ss, AXI_CAP_CONTINUOUS) != 0;
+  d.singleValue = IntegerCapability(ss, AXI_CAP_SINGLE_VALUE) != 0;
+  d.buffering = IntegerCapability(ss, AXI_CAP_BUFFERING) != 0;
+  d.simultaneousStart = IntegerCapability(ss, AXI_CAP_SIMULTANEOUS_START) != 0;
+  d.triggeredScan = IntegerCapability(ss, AXI_CAP_TRIGGERED_SCAN) != 0;
+  d.largestTriggeredScanCount = IntegerCapability(ss, AXI_CAP_TRIGGERED_SCAN_COUNT_MAX);
+  d.floatData = IntegerCapability(ss, AXI_CAP_FLOAT_DATA) != 0;
+  d.measureEdges = IntegerCapability(ss, AXI_CAP_MEASURE_EDGES);
   return d;
 }
 
@@ -139,10 +139,11 @@ void AddLibraryFacts(int* task, SubsystemDescription& d) {
       (d.triggers.thresholdRising || d.triggers.thresholdFalling)) {
     int count = 0;
     double first = 0.0, second = 0.0;
-    if (AxiSubsystemProperties(task, kCapThresholdChannels, &count, 0, &first, &second) == AXI_OK &&
+    if (AxiSubsystemProperties(task, AXI_CAP_THRESHOLD_CHANNELS, &count, 0, &first, &second) ==
+            AXI_OK &&
         count > 0) {
       std::vector<int> channels;
-      for (const auto& [channel, unused] : CapabilityValues(task, kCapThresholdChannels)) {
+      for (const auto& [channel, unused] : CapabilityValues(task, AXI_CAP_THRESHOLD_CHANNELS)) {
         channels.push_back(static_cast<int>(channel));
       }
       d.thresholdChannels = channels;

@@ -32,15 +32,15 @@ struct CounterOptions {
   double frequency = 1000.0;
   double duty = 50.0;
   double duration = 0.0;
-  unsigned prescale = 1;
-  unsigned scaleMode = 1;
+  unsigned prescale = AXI_QUAD_PRESCALE_NONE;
+  unsigned scaleMode = AXI_QUAD_SCALE_MODE_DEFAULT;
   bool index = false;
 };
 
 int GateSelector(const std::string& gate) {
-  if (gate == "low") return kGateLowLevel;
-  if (gate == "high") return kGateHighLevel;
-  return kGateNone;
+  if (gate == "low") return AXI_GATE_LOW_LEVEL;
+  if (gate == "high") return AXI_GATE_HIGH_LEVEL;
+  return AXI_GATE_NONE;
 }
 
 // Waits `seconds`, in short steps so Ctrl-C ends the wait; false when interrupted.
@@ -134,7 +134,7 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
       CheckInterval(o.interval);
       const double timeout = WholeSecondsTimeout(o.timeout);
       Task task(ResolveBoard(o.device.board), AXI_SS_COUNTER_TIMER, o.device.element);
-      const int gateEdges = o.edges == "gate" ? 1 : 0;
+      const int gateEdges = o.edges == "gate" ? AXI_MEASURE_GATE_EDGES : AXI_MEASURE_CLOCK_EDGES;
       const int result = frequency ? AxiSubsystemSetCtrFreqMode(task.Handle(), gateEdges)
                                    : AxiSubsystemSetCtrPeriodMode(task.Handle(), gateEdges);
       Check(result, ExitClass::kDevice,
@@ -182,7 +182,7 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
                 o.duration > 0.0 ? ("for " + Number(o.duration) + " s").c_str() : "until Ctrl-C");
     std::fflush(stdout);
     const bool completed = Wait(o.duration > 0.0 ? o.duration : 1e300);
-    Check(AxiSubsystemStop(task.Handle(), kStopAbort), ExitClass::kRunTime,
+    Check(AxiSubsystemStop(task.Handle(), AXI_STOP_ABORT), ExitClass::kRunTime,
           task.Name() + " did not stop");
     if (!completed && o.duration > 0.0) exit = ExitClass::kInterrupted;
   });
@@ -197,7 +197,8 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
   position->callback([&exit] {
     CheckInterval(o.interval);
     Task task(ResolveBoard(o.device.board), AXI_SS_QUADRATURE_DECODER, o.device.element);
-    Check(AxiSubsystemSetQuadEncoder(task.Handle(), o.prescale, o.scaleMode, o.index ? 1 : 0),
+    Check(AxiSubsystemSetQuadEncoder(task.Handle(), o.prescale, o.scaleMode,
+                                     o.index ? AXI_QUAD_INDEX_ON : AXI_QUAD_INDEX_OFF),
           ExitClass::kDevice, task.Name() + " refused the decoder settings");
     ReadRepeatedly(task, o, "position", 1.0, kReadTimeout, false, exit);
   });
