@@ -215,7 +215,7 @@ void XMLCALL CharacterData(void* user, const XML_Char* text, int length) {
 TEST_F(Acquire, PlotIsAnSvgWithOneTracePerChannelAndALegend) {
   const std::string svgPath = dir.Path("plot.svg");
   // 60000 scans: far more than the plot's columns, so the traces are decimated.
-  const ToolResult r = RunTool({"acquire", "-b", "LB", "-c", "1:3", "-r", "20000", "-n", "60000",
+  const ToolResult r = RunTool({"acquire", "-b", "LB", "-c", "1:3", "-r", "5000", "-n", "60000",
                                 "-o", dir.Path("run.csv"), "--plot", svgPath},
                                description);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -261,8 +261,12 @@ TEST_F(Acquire, CtrlCEndsAContinuousRunKeepingEverySampleRead) {
 }
 
 TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
-  // 4,000,000 scans of 2 channels are 64 MB of samples as doubles; a run that held them
-  // would grow by that much over a short one. The clock runs 20 times real time: 4 s.
+  // 500,000 scans of 8 channels are 32 MB of samples as doubles; a run that held them
+  // would grow by that much over a short one. The clock runs 5 times real time (4 s), so
+  // the buffers give a loaded machine a third of a second of slack.
+  const std::string memory = dir.Write("memory.json", R"({"clock": "realtime", "speed": 5,
+    "boards": [{"name": "MEM", "subsystems": [{"type": 0, "element": 0, "channels": 8,
+      "signals": {"default": {"shape": "ramp", "start": 0, "step": 1}}}]}]})");
 #ifdef AXI_TOOL_HDF5
   const std::string output = dir.Path("long.h5");
 #else
@@ -274,15 +278,18 @@ TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
   const std::string asan = std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
                            ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
   const auto peak = [&](const char* scans) {
-    const ToolResult r = RunTool({"acquire", "-b", "LB", "-c", "1:2", "-r", "50000", "-n", scans,
-                                  "-o", output, "--format", output == "/dev/null" ? "csv" : "hdf5"},
-                                 description, {}, {asan});
+    // --continuous: should the simulator still outrun the reads, the run carries on past
+    // the gap, which does not matter here.
+    const ToolResult r =
+        RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous", "-o", output,
+                 "--format", output == "/dev/null" ? "csv" : "hdf5"},
+                memory, {}, {asan});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
     return r.peakMemoryKb;
   };
-  const long shortRun = peak("20000");
-  const long longRun = peak("4000000");
-  EXPECT_LT(longRun - shortRun, 24 * 1024)
+  const long shortRun = peak("5000");
+  const long longRun = peak("500000");
+  EXPECT_LT(longRun - shortRun, 12 * 1024)
       << "short " << shortRun << " KB, long " << longRun << " KB";
 }
