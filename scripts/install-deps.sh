@@ -4,6 +4,8 @@
 set -eu
 want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohmann-json3-dev libcli11-dev libbenchmark-dev
       libhdf5-dev hdf5-tools libexpat1-dev)
+# The Python package: its tests, and installing it into a virtual environment offline.
+want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip)
 if [ "${1:-all}" = all ]; then
   want+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 binutils-mingw-w64-x86-64)
 fi
