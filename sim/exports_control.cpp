@@ -107,6 +107,18 @@ VXDAAPI int vxSimLastOutput(const char* board, int type, int element, int channe
       [&](Subsystem& s, Simulator&, Lock&) -> int { return s.LastOutput(channel, code); });
 }
 
+VXDAAPI int vxSimLiveObjects(unsigned* boards, unsigned* subsystems, unsigned* buffers,
+                             unsigned* lists) {
+  return ControlCall("vxSimLiveObjects", [&](Simulator& sim, Lock&) -> int {
+    const Simulator::LiveCounts live = sim.Live();
+    if (boards != nullptr) *boards = static_cast<unsigned>(live.boards);
+    if (subsystems != nullptr) *subsystems = static_cast<unsigned>(live.subsystems);
+    if (buffers != nullptr) *buffers = static_cast<unsigned>(live.buffers);
+    if (lists != nullptr) *lists = static_cast<unsigned>(live.lists);
+    return VX_OK;
+  });
+}
+
 VXDAAPI size_t vxSimCallLog(char* buffer, size_t capacity) {
   try {
     Simulator& sim = Simulator::Instance();

@@ -4,6 +4,7 @@
 #ifndef VXSIM_SIMULATOR_H
 #define VXSIM_SIMULATOR_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,15 @@ class Simulator {
   int ReleaseList(uint64_t list);
 
   double Now() const { return clock.Now(); }
+
+  // Objects held for callers now: open board handles, subsystem handles, allocated
+  // buffers (queued or not) and simultaneous-start lists.
+  struct LiveCounts {
+    std::size_t boards = 0, subsystems = 0, buffers = 0, lists = 0;
+  };
+  LiveCounts Live() const {
+    return LiveCounts{openBoards_.size(), subsystems_.size(), buffers_.size(), lists_.size()};
+  }
 
   Description description;
   std::vector<std::unique_ptr<Board>> boards;

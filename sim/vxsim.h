@@ -38,6 +38,11 @@ VXDAAPI int vxSimAdvance(double seconds);
 /* Fixes an input: volts (AI), port value (DIN), count (counter). */
 VXDAAPI int vxSimSetInput(const char* board, int type, int element, int channel, double value);
 VXDAAPI int vxSimLastOutput(const char* board, int type, int element, int channel, long long* code);
+/* How many objects the driver holds for its callers now: open board handles, subsystem
+ * handles, allocated buffers (queued to a subsystem or not) and simultaneous-start lists.
+ * Any pointer may be null. A caller that closed everything it opened sees zeros. */
+VXDAAPI int vxSimLiveObjects(unsigned* boards, unsigned* subsystems, unsigned* buffers,
+                             unsigned* lists);
 /* Text of the calls since reset; returns the full length. */
 VXDAAPI size_t vxSimCallLog(char* buffer, size_t capacity);
 VXDAAPI void vxSimClearLog(void);

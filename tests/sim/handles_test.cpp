@@ -176,3 +176,52 @@ TEST_F(Handles, CallbacksMayCallTheDriver) {
             0);
   EXPECT_EQ(context.opened, 2);
 }
+
+// The live counts follow every kind of handle through its life, and a reset clears them.
+TEST_F(Handles, LiveObjectsCountWhatCallersStillHold) {
+  struct Counts {
+    unsigned boards = 99, subsystems = 99, buffers = 99, lists = 99;
+  };
+  auto live = [] {
+    Counts c;
+    EXPECT_EQ(vxSimLiveObjects(&c.boards, &c.subsystems, &c.buffers, &c.lists), 0);
+    return c;
+  };
+  Counts c = live();
+  EXPECT_EQ(c.boards + c.subsystems + c.buffers + c.lists, 0u);
+
+  const VxBoardHandle board = Open("SIM0");
+  const VxSubsystemHandle ai = Get(board, VX_SS_AI, 0);
+  VxBufferHandle lent = 0;
+  VxBufferHandle kept = 0;
+  VxListHandle list = 0;
+  ASSERT_EQ(vxMemAllocBuffer(0, 0, 4, 2, &lent), 0);
+  ASSERT_EQ(vxMemAllocBuffer(0, 0, 4, 2, &kept), 0);
+  ASSERT_EQ(vxDaPutBuffer(ai, lent), 0);
+  ASSERT_EQ(vxDaCreateSimultaneousStartList(&list), 0);
+  c = live();
+  EXPECT_EQ(c.boards, 1u);
+  EXPECT_EQ(c.subsystems, 1u);
+  EXPECT_EQ(c.buffers, 2u);  // a queued buffer is still allocated
+  EXPECT_EQ(c.lists, 1u);
+
+  // Releasing the subsystem hands its queued buffer back still allocated.
+  ASSERT_EQ(vxDaReleaseDASS(ai), 0);
+  ASSERT_EQ(vxDaReleaseSimultaneousStartList(list), 0);
+  ASSERT_EQ(vxMemFreeBuffer(kept), 0);
+  c = live();
+  EXPECT_EQ(c.subsystems, 0u);
+  EXPECT_EQ(c.buffers, 1u);
+  EXPECT_EQ(c.lists, 0u);
+  ASSERT_EQ(vxMemFreeBuffer(lent), 0);
+  ASSERT_EQ(vxDaCloseBoard(board), 0);
+  c = live();
+  EXPECT_EQ(c.boards + c.subsystems + c.buffers + c.lists, 0u);
+
+  // Null pointers are allowed; a reset drops whatever was left.
+  Open("SIM1");
+  EXPECT_EQ(vxSimLiveObjects(nullptr, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(vxSimReset(), 0);
+  c = live();
+  EXPECT_EQ(c.boards, 0u);
+}
