@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds all three configurations (Linux, sanitizers, Windows DLLs) and runs every
-# test; the Windows tests run under Wine, the Python package's tests against the Linux
-# build. Exits non-zero when any build or test fails.
+# Builds every configuration (Linux, sanitizers, Windows DLLs, ThreadSanitizer, fuzz
+# targets) and runs every test; the Windows tests run under Wine, the Python package's
+# tests against the Linux build, and the fuzz preset's tests are short runs of each fuzz
+# target. Exits non-zero when any build or test fails.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 jobs=$(nproc)
 status=0
-for preset in linux asan windows; do
+for preset in linux asan windows tsan fuzz; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -30,6 +30,8 @@ std::string GetEnvironment(const char* name) {
 
 ComScope::ComScope() : m_Initialised(false) {}
 
-ComScope::~ComScope() = default;
+ComScope::~ComScope() {
+  static_cast<void>(m_Initialised);  // nothing to undo without COM
+}
 
 }  // namespace axi::platform
