@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "axi/axi.h"
 #include "fuzz_support.h"
 #include "vxdaapi.h"
@@ -30,36 +28,6 @@ int CollectBoard(const char* name, int64_t user) {
 int CollectSubsystem(int type, int element, int64_t user) {
   reinterpret_cast<Found*>(static_cast<intptr_t>(user))->subsystems.emplace_back(type, element);
   return 1;
-}
-
-// Known open fault, being mended in the simulator's clock rule: a clock whose base is
-// more than 2^53 times its lowest (or highest) frequency makes a divisor that does not fit
-// in 64 bits, which the sanitizers stop at. Such descriptions are skipped until the mend
-// lands; then this filter goes.
-bool HasKnownHugeClockBase(const std::string& text) {
-  const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
-  if (!description.is_object() || !description.contains("boards")) return false;
-  const nlohmann::json& boards = description["boards"];
-  if (!boards.is_array()) return false;
-  for (const nlohmann::json& board : boards) {
-    if (!board.is_object() || !board.contains("subsystems") || !board["subsystems"].is_array()) {
-      continue;
-    }
-    for (const nlohmann::json& subsystem : board["subsystems"]) {
-      if (!subsystem.is_object() || !subsystem.contains("clock")) continue;
-      const nlohmann::json& clock = subsystem["clock"];
-      if (!clock.is_object()) continue;
-      auto value = [&](const char* key, double fallback) {
-        return clock.contains(key) && clock[key].is_number() ? clock[key].get<double>() : fallback;
-      };
-      const double base = value("base", 20.0e6);
-      const double lowest = value("min", 20.0e6 / 4294967295.0);
-      const double highest = value("max", 10.0e6);
-      constexpr double kLimit = 9007199254740992.0;  // 2^53
-      if (!(base / lowest <= kLimit) || !(base / highest <= kLimit)) return true;
-    }
-  }
-  return false;
 }
 
 int64_t UserValue(Found* found) {
@@ -95,7 +63,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (HasKnownHugeClockBase(text.c_str())) return 0;
   vxSimReset();
   const int loaded = vxSimLoadConfig(text.c_str());
   if (loaded != 0) {

@@ -38,13 +38,7 @@ struct KnownCase {
   unsigned fromCall;
   const char* fault;
 };
-const std::vector<KnownCase> kKnownCases = {
-    // The buffer-done handler of analog input neither re-queues nor frees a buffer whose
-    // re-queue failed: it stays allocated after the task is closed (calls 1 to 3 are the
-    // set-up's, which pass).
-    {"AnalogInputContinuous", "vxDaPutBuffer", 4, "failed re-queue leaks the buffer"},
-    {"TriggeredAnalogInput", "vxDaPutBuffer", 4, "failed re-queue leaks the buffer"},
-};
+const std::vector<KnownCase> kKnownCases = {};
 
 // The output's stop gives the finished buffers back to the buffer library and, by design,
 // reports no failure of that flush (a finite write's closing stop included). Such a
