@@ -48,6 +48,12 @@ class MessageWindow {
   // Window threads currently running in the process.
   static int LiveThreadCount();
 
+  // For an owner whose driver would not let go of NotifyHandle(): the destructor still
+  // stops the thread but keeps what the handle points at, so a later post is dropped
+  // instead of reaching freed memory (POSIX: a small record kept for the process's life;
+  // Windows: nothing to keep, a post to a destroyed window fails by itself).
+  void KeepTargetAfterDestruction() { m_KeepTarget = true; }
+
  private:
   struct Backend;  // per platform: class bookkeeping (Windows), the FIFO (POSIX)
 
@@ -77,6 +83,7 @@ class MessageWindow {
 
   Thread m_Thread;
   bool m_ThreadStarted = false;              // constructor/destructor only
+  bool m_KeepTarget = false;                 // owner's thread only
   std::atomic<int32_t> m_StopFlag{0};        // raised by the destructor, read by the thread
   std::atomic<bool> m_ThreadCounted{false};  // the thread is in LiveThreadCount
   AutoResetEvent m_StartEvent;

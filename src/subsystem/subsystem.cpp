@@ -36,8 +36,13 @@ AxSubsystem::~AxSubsystem() {
 
 void AxSubsystem::StopNotifications() {
   if (!m_Window) return;
-  // The driver must not post to the window once it is gone.
-  vxDaSetNotificationWindow(m_Handle, nullptr, 0);
+  // The driver must not post to the window once it is gone. A refused unregistration is
+  // asked once more; a driver that still holds the target keeps a target that drops its
+  // posts, since the run's end (an abort, the reset) is still to be posted to it.
+  if (vxDaSetNotificationWindow(m_Handle, nullptr, 0) != 0 &&
+      vxDaSetNotificationWindow(m_Handle, nullptr, 0) != 0) {
+    m_Window->KeepTargetAfterDestruction();
+  }
   m_Window.reset();
 }
 

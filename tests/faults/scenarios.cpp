@@ -1,4 +1,4 @@
-// The six scenarios of the fault sweep. Every scenario ends with all of its tasks closed,
+// The scenarios of the fault sweep. Every scenario ends with all of its tasks closed,
 // so whatever the driver still holds afterwards was left behind. Data steps check what
 // they got: ramps of raw codes for analog input, the codes on the outputs for analog
 // output, the port value read back for digital, the count for the counter.
@@ -276,6 +276,17 @@ Scenario AnalogOutputContinuous() {
   return {"AnalogOutputContinuous", kManualBoard, steps};
 }
 
+// A task closed while its output runs: the close stops the run, whose end the driver
+// reports to a notification window that is going away.
+Scenario AnalogOutputClosedWhileRunning() {
+  std::vector<Step> steps = AnalogOutputSetUp(1, 10);
+  steps.push_back(WriteBuffer(10, 100, 1, 1));
+  steps.push_back(Advance(0.005, AXI_SS_ANALOG_OUTPUT));
+  steps.push_back(CheckStatus(0));
+  steps.push_back(Close(0));
+  return {"AnalogOutputClosedWhileRunning", kManualBoard, steps};
+}
+
 // A finite write with the start flag returns once its output has ended.
 Step FiniteWrite(double base) {
   Step write = WriteBuffer(5, base, 1, 0);
@@ -362,7 +373,12 @@ Scenario Counter() {
 
 const std::vector<Scenario>& AllScenarios() {
   static const std::vector<Scenario> scenarios = {
-      AnalogInputContinuous(), AnalogOutputFinite(), AnalogOutputContinuous(), Digital(), Counter(),
+      AnalogInputContinuous(),
+      AnalogOutputFinite(),
+      AnalogOutputContinuous(),
+      AnalogOutputClosedWhileRunning(),
+      Digital(),
+      Counter(),
       TriggeredAnalogInput(),
   };
   return scenarios;

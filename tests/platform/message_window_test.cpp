@@ -235,6 +235,28 @@ struct ThrowingHandler {
   }
 };
 
+// An owner whose driver would not unregister the window keeps its target: a post after
+// the destruction is dropped, never delivered and never made to freed memory.
+TEST_F(MessageWindowTest, AKeptTargetDropsPostsAfterDestruction) {
+  Recorder recorder;
+  VxNotifyHandle handle = nullptr;
+  {
+    MessageWindow window(kClass, &Recorder::Handler, &recorder);
+    ASSERT_FALSE(window.Failed()) << window.ErrorText();
+    handle = window.NotifyHandle();
+    ASSERT_TRUE(Post(window, 1127, 1, 1));
+    recorder.WaitFor(1);
+    window.KeepTargetAfterDestruction();
+  }
+#ifdef _WIN32
+  EXPECT_EQ(0, PostMessageA(static_cast<HWND>(handle), 1127, 2, 2));  // the window is gone
+#else
+  auto* target = static_cast<VxNotifyTarget*>(handle);
+  target->post(target, 1127, 2, 2);
+#endif
+  EXPECT_EQ(recorder.WaitFor(1).size(), 1u);
+}
+
 TEST_F(MessageWindowTest, HandlerExceptionIsContained) {
   Recorder recorder;
   MessageWindow window(kClass, &ThrowingHandler::Handler, &recorder);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace axi::platform {
 namespace {
@@ -93,7 +94,23 @@ void MessageWindow::WakeForStop(unsigned /*timeoutMs*/) {
 }
 
 void MessageWindow::ReleaseBackend() {
-  delete m_Backend;
+  if (m_KeepTarget) {
+    // Kept, reachable, with `stopping` set: every post to it is dropped.
+    struct Kept {
+      std::mutex lock;
+      std::vector<Backend*> backends;
+    };
+    static Kept* const kept = new Kept;
+    {
+      std::lock_guard<std::mutex> lock(m_Backend->mutex);
+      m_Backend->stopping = true;
+      m_Backend->queue.clear();
+    }
+    std::lock_guard<std::mutex> lock(kept->lock);
+    kept->backends.push_back(m_Backend);
+  } else {
+    delete m_Backend;
+  }
   m_Backend = nullptr;
 }
 
