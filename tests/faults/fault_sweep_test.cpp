@@ -10,7 +10,6 @@
 // report and may leave the object it could not release, but must not spoil the replay.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
