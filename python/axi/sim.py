@@ -41,6 +41,7 @@ PROTOTYPES = (
     ("vxSimAdvance", c_int, (c_double,)),
     ("vxSimSetInput", c_int, (_s, _i, _i, _i, c_double)),
     ("vxSimLastOutput", c_int, (_s, _i, _i, _i, POINTER(c_longlong))),
+    ("vxSimLiveObjects", c_int, (POINTER(c_uint),) * 4),
     ("vxSimCallLog", c_size_t, (POINTER(ctypes.c_char), c_size_t)),
     ("vxSimClearLog", None, ()),
     ("vxSimScriptRunState", c_int, (_s, _i, _i, POINTER(c_int), c_uint)),
@@ -187,6 +188,14 @@ def last_output(board: str, type: int, element: int, channel: int = 0) -> Option
         return None
     _check(code, "vxSimLastOutput")
     return value.value
+
+
+def live_objects() -> Mapping[str, int]:
+    """How many board handles, subsystem handles, buffers and simultaneous-start lists
+    callers hold now: all 0 once every task is closed."""
+    counts = [c_uint(0) for _ in range(4)]
+    _check(library().vxSimLiveObjects(*[byref(c) for c in counts]), "vxSimLiveObjects")
+    return dict(zip(("boards", "subsystems", "buffers", "lists"), (c.value for c in counts)))
 
 
 def call_log() -> str:

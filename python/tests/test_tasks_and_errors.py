@@ -27,6 +27,8 @@ def test_a_task_is_closed_when_its_with_block_raises():
     # The subsystem is free again.
     with axi.AnalogInput("SIM0", channels=0) as again:
         assert again.read(1).shape == (1, 1)
+        assert sim.live_objects()["subsystems"] == 1
+    assert sim.live_objects() == {"boards": 0, "subsystems": 0, "buffers": 0, "lists": 0}
 
 
 def test_a_closed_task_answers_invalid_task():
