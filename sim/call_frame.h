@@ -26,10 +26,12 @@ int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op) {
     return VXE_NO_MEMORY;
   }
   Lock lock(sim->mutex);
-  std::string call;
+  CallLog::Pending call;
+  bool logged = false;
   int result = VX_OK;
   try {
-    call = sim->log.Format(name, args, sim->handles);
+    sim->log.Begin(call, name, args, sim->handles);
+    logged = true;
     BeginCallReason();
     result = sim->faults.Take(name);
     if (result != VX_OK) {
@@ -47,7 +49,7 @@ int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op) {
   if (!lock.owns_lock()) lock.lock();
   try {
     if (result != VX_OK) PublishCallFailure(name, result);
-    if (!call.empty()) sim->log.Append(call, result);
+    if (logged) sim->log.Append(call, result);
   } catch (...) {
     // Out of memory for the log itself: the call's result still stands.
   }

@@ -5,8 +5,9 @@
 namespace vxsim {
 namespace {
 
+using Form = CallLog::StoredArg::Form;
+
 std::string QuoteText(const char* text) {
-  if (text == nullptr) return "NULL";
   std::string out = "\"";
   for (const char* c = text; *c != '\0'; ++c) {
     const auto byte = static_cast<unsigned char>(*c);
@@ -24,73 +25,151 @@ std::string QuoteText(const char* text) {
   return out + "\"";
 }
 
-std::string FormatDouble(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+CallLog::StoredArg Word(const char* word) {
+  CallLog::StoredArg a;
+  a.form = Form::kWord;
+  a.value.word = word;
+  return a;
+}
+
+CallLog::StoredArg Named(char letter, unsigned number) {
+  CallLog::StoredArg a;
+  a.form = Form::kName;
+  a.letter = letter;
+  a.number = number;
+  return a;
+}
+
+void AppendArg(std::string& line, const CallLog::StoredArg& a, const std::string* text) {
+  switch (a.form) {
+    case Form::kSigned:
+      line += std::to_string(a.value.i);
+      break;
+    case Form::kUnsigned:
+      line += std::to_string(a.value.u);
+      break;
+    case Form::kDouble: {
+      char formatted[64];
+      std::snprintf(formatted, sizeof formatted, "%g", a.value.d);
+      line += formatted;
+      break;
+    }
+    case Form::kText:
+      line += *text;
+      break;
+    case Form::kWord:
+      line += a.value.word;
+      break;
+    case Form::kName:
+      line += a.letter;
+      line += std::to_string(a.number);
+      break;
+    case Form::kUnknown:
+      line += '?';
+      line += std::to_string(a.value.u);
+      break;
+  }
 }
 
 }  // namespace
 
-std::string CallLog::Format(const char* name, std::initializer_list<LogArg> args,
-                            const HandleTable& handles) {
-  std::string line = name;
-  line += '(';
-  bool first = true;
-  for (const LogArg& a : args) {
-    if (!first) line += ", ";
-    first = false;
-    switch (a.kind) {
-      case LogArg::Kind::kSigned:
-        line += std::to_string(a.i);
-        break;
-      case LogArg::Kind::kUnsigned:
-        line += std::to_string(a.u);
-        break;
-      case LogArg::Kind::kDouble:
-        line += FormatDouble(a.d);
-        break;
-      case LogArg::Kind::kText:
-        line += QuoteText(static_cast<const char*>(a.p));
-        break;
-      case LogArg::Kind::kOut:
-        line += a.p == nullptr ? "NULL" : "*";
-        break;
-      case LogArg::Kind::kHandle:
-        line += handles.Name(a.u);
-        break;
-      case LogArg::Kind::kCallback:
-        line += a.u != 0 ? "proc" : "NULL";
-        break;
-      case LogArg::Kind::kTarget:
-        line += TargetName(a.p);
-        break;
-    }
+void CallLog::Pending::Add(const StoredArg& arg) {
+  if (count_ < kInline) {
+    inline_[count_] = arg;
+  } else {
+    more_.push_back(arg);
   }
-  line += ')';
-  return line;
+  ++count_;
 }
 
-void CallLog::Append(const std::string& call, int result) {
-  std::string line = call + " = " + std::to_string(result) + "\n";
-  length_ += line.size();
-  lines_.push_back(std::move(line));
-  while (length_ > kMaxLength && lines_.size() > 1) {
-    length_ -= lines_.front().size();
-    lines_.pop_front();
+void CallLog::Begin(Pending& call, const char* name, std::initializer_list<LogArg> args,
+                    const HandleTable& handles) {
+  call.name_ = name;
+  for (const LogArg& a : args) {
+    StoredArg stored;
+    switch (a.kind) {
+      case LogArg::Kind::kSigned:
+        stored.form = Form::kSigned;
+        stored.value.i = a.i;
+        break;
+      case LogArg::Kind::kUnsigned:
+        stored.form = Form::kUnsigned;
+        stored.value.u = a.u;
+        break;
+      case LogArg::Kind::kDouble:
+        stored.form = Form::kDouble;
+        stored.value.d = a.d;
+        break;
+      case LogArg::Kind::kText:
+        if (a.p == nullptr) {
+          stored = Word("NULL");
+        } else {
+          stored.form = Form::kText;
+          call.texts_.push_back(QuoteText(static_cast<const char*>(a.p)));
+        }
+        break;
+      case LogArg::Kind::kOut:
+        stored = Word(a.p == nullptr ? "NULL" : "*");
+        break;
+      case LogArg::Kind::kHandle: {
+        char letter = 0;
+        unsigned number = 0;
+        if (handles.Describe(a.u, &letter, &number)) {
+          stored = Named(letter, number);
+        } else {
+          stored.form = Form::kUnknown;
+          stored.value.u = a.u;
+        }
+        break;
+      }
+      case LogArg::Kind::kCallback:
+        stored = Word(a.u != 0 ? "proc" : "NULL");
+        break;
+      case LogArg::Kind::kTarget:
+        stored = a.p == nullptr ? Word("NULL") : Named('T', TargetNumber(a.p));
+        break;
+    }
+    call.Add(stored);
   }
+}
+
+void CallLog::Append(const Pending& call, int result) {
+  for (std::size_t i = 0; i < call.Count(); ++i) args_.push_back(call.At(i));
+  for (const std::string& text : call.Texts()) texts_.push_back(text);
+  records_.push_back(Record{call.Name(), result, static_cast<uint32_t>(call.Count()),
+                            static_cast<uint32_t>(call.Texts().size())});
+  while (records_.size() > kMaxRecords) DropOldest();
+}
+
+void CallLog::DropOldest() {
+  const Record& oldest = records_.front();
+  args_.erase(args_.begin(), args_.begin() + oldest.argCount);
+  texts_.erase(texts_.begin(), texts_.begin() + oldest.textCount);
+  records_.pop_front();
 }
 
 std::string CallLog::Text() const {
   std::string text;
-  text.reserve(length_);
-  for (const std::string& line : lines_) text += line;
+  auto arg = args_.begin();
+  auto quoted = texts_.begin();
+  for (const Record& r : records_) {
+    text += r.name;
+    text += '(';
+    for (uint32_t i = 0; i < r.argCount; ++i, ++arg) {
+      if (i != 0) text += ", ";
+      AppendArg(text, *arg, arg->form == Form::kText ? &*quoted++ : nullptr);
+    }
+    text += ") = ";
+    text += std::to_string(r.result);
+    text += '\n';
+  }
   return text;
 }
 
 void CallLog::Clear() {
-  lines_.clear();
-  length_ = 0;
+  records_.clear();
+  args_.clear();
+  texts_.clear();
 }
 
 void CallLog::Reset() {
@@ -98,13 +177,12 @@ void CallLog::Reset() {
   targets_.clear();
 }
 
-std::string CallLog::TargetName(const void* target) {
-  if (target == nullptr) return "NULL";
+unsigned CallLog::TargetNumber(const void* target) {
   auto it = targets_.find(target);
   if (it == targets_.end()) {
     it = targets_.emplace(target, static_cast<unsigned>(targets_.size() + 1)).first;
   }
-  return "T" + std::to_string(it->second);
+  return it->second;
 }
 
 }  // namespace vxsim

@@ -1,6 +1,7 @@
 // The call log: one line per driver call, `name(arg, arg) = result`, in the order the
-// calls finished. Arguments are described by LogArg values and formatted under the
-// simulator's lock, where handle and target names are known.
+// calls finished. A call's arguments are resolved when it begins (handle and target
+// names as the caller saw them) and kept in binary; the text is formed only when
+// vxSimCallLog asks for it, so logging costs a driver call no formatting.
 #ifndef VXSIM_CALL_LOG_H
 #define VXSIM_CALL_LOG_H
 
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "handle_table.h"
 
@@ -76,27 +78,80 @@ inline LogArg TargetArg(const void* v) {
 
 class CallLog {
  public:
-  // `name(args)`; call it before the call runs, so handle names are those the caller saw.
-  std::string Format(const char* name, std::initializer_list<LogArg> args,
-                     const HandleTable& handles);
+  // One argument as the log keeps it, everything that names something already resolved.
+  struct StoredArg {
+    enum class Form : uint8_t {
+      kSigned,    // value.i
+      kUnsigned,  // value.u
+      kDouble,    // value.d, as %g
+      kText,      // the next of the call's texts, already quoted
+      kWord,      // a fixed word: "*", "NULL", "proc"
+      kName,      // letter and number: B1, S2, M3, L4, T5
+      kUnknown,   // ?value.u: a handle the table does not know
+    };
+    Form form = Form::kSigned;
+    char letter = 0;
+    unsigned number = 0;
+    union {
+      long long i;
+      unsigned long long u;
+      double d;
+      const char* word;
+    } value{};
+  };
 
-  void Append(const std::string& call, int result);
+  // A call under way: its arguments, kept by the caller until the call has finished.
+  class Pending {
+   public:
+    std::size_t Count() const { return count_; }
+    const StoredArg& At(std::size_t i) const {
+      return i < kInline ? inline_[i] : more_[i - kInline];
+    }
+    const std::vector<std::string>& Texts() const { return texts_; }
+    const char* Name() const { return name_; }
+    bool Active() const { return name_ != nullptr; }
+
+   private:
+    friend class CallLog;
+    static constexpr std::size_t kInline = 12;
+    void Add(const StoredArg& arg);
+
+    const char* name_ = nullptr;
+    std::size_t count_ = 0;
+    StoredArg inline_[kInline];
+    std::vector<StoredArg> more_;     // beyond kInline arguments (no call has that many)
+    std::vector<std::string> texts_;  // quoted texts, in argument order
+  };
+
+  // Resolves a call's arguments before it runs; `name` must outlive the log (a literal).
+  void Begin(Pending& call, const char* name, std::initializer_list<LogArg> args,
+             const HandleTable& handles);
+  // The call finished with `result`: its line joins the log.
+  void Append(const Pending& call, int result);
 
   // The whole log, one line per call, each ending in a line break.
   std::string Text() const;
-  std::size_t Length() const { return length_; }
 
   void Clear();  // the lines; names of notification targets stay until Reset
   void Reset();  // the lines and the target names
 
  private:
-  // The oldest lines go first beyond this size: a long session must not grow forever.
-  static constexpr std::size_t kMaxLength = 16u << 20;
+  // The oldest lines go first beyond this many: a long session must not grow forever.
+  static constexpr std::size_t kMaxRecords = std::size_t{1} << 19;
 
-  std::string TargetName(const void* target);
+  struct Record {
+    const char* name;
+    int result;
+    uint32_t argCount;
+    uint32_t textCount;
+  };
 
-  std::deque<std::string> lines_;
-  std::size_t length_ = 0;
+  unsigned TargetNumber(const void* target);
+  void DropOldest();
+
+  std::deque<Record> records_;
+  std::deque<StoredArg> args_;
+  std::deque<std::string> texts_;
   std::map<const void*, unsigned> targets_;
 };
 

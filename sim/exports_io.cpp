@@ -24,7 +24,11 @@ VXDAAPI int vxDaPutBuffer(VxSubsystemHandle ss, VxBufferHandle buffer) {
                        [&](Subsystem& s, Simulator& sim) -> int {
                          Buffer* b = sim.BufferFor(buffer);
                          if (b == nullptr) return sim.BadHandle(buffer, "buffer");
-                         return s.PutBuffer(*b);
+                         const bool waiting = s.StreamWaitsForBuffer();
+                         const int result = s.PutBuffer(*b);
+                         // A run waiting for this buffer goes on at once.
+                         if (result == VX_OK && waiting) sim.engine.Wake(sim);
+                         return result;
                        });
 }
 

@@ -10,7 +10,8 @@ void FaultTable::Set(const std::string& function, int code, unsigned skip, unsig
   faults_[function] = Fault{code, skip, times};
 }
 
-int FaultTable::Take(const std::string& function) {
+int FaultTable::Take(const char* function) {
+  if (faults_.empty()) return 0;
   auto it = faults_.find(function);
   if (it == faults_.end() || it->second.skip > 0) return 0;
   const int code = it->second.code;
@@ -18,7 +19,8 @@ int FaultTable::Take(const std::string& function) {
   return code;
 }
 
-void FaultTable::NoteSuccess(const std::string& function) {
+void FaultTable::NoteSuccess(const char* function) {
+  if (faults_.empty()) return;
   auto it = faults_.find(function);
   if (it != faults_.end() && it->second.skip > 0) --it->second.skip;
 }

@@ -3,6 +3,7 @@
 #ifndef VXSIM_FAULTS_H
 #define VXSIM_FAULTS_H
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,10 +15,10 @@ class FaultTable {
   void Set(const std::string& function, int code, unsigned skip, unsigned times);
 
   // The code to return instead of running the call, or 0 to run it.
-  int Take(const std::string& function);
+  int Take(const char* function);
 
   // A call of the function ran and succeeded: it counts against the skip.
-  void NoteSuccess(const std::string& function);
+  void NoteSuccess(const char* function);
 
   void Clear() { faults_.clear(); }
 
@@ -27,7 +28,8 @@ class FaultTable {
     unsigned skip;
     unsigned times;
   };
-  std::map<std::string, Fault> faults_;
+  // Looked up by the caller's name without forming a string: every driver call asks.
+  std::map<std::string, Fault, std::less<>> faults_;
 };
 
 }  // namespace vxsim

@@ -25,9 +25,18 @@ void HandleTable::Retire(uint64_t value) {
 }
 
 std::string HandleTable::Name(uint64_t value) const {
+  char letter = 0;
+  unsigned number = 0;
+  if (!Describe(value, &letter, &number)) return "?" + std::to_string(value);
+  return letter + std::to_string(number);
+}
+
+bool HandleTable::Describe(uint64_t value, char* letter, unsigned* number) const {
   const auto it = entries_.find(value);
-  if (it == entries_.end()) return "?" + std::to_string(value);
-  return kKindLetter[static_cast<std::size_t>(it->second.kind)] + std::to_string(it->second.number);
+  if (it == entries_.end()) return false;
+  *letter = kKindLetter[static_cast<std::size_t>(it->second.kind)];
+  *number = it->second.number;
+  return true;
 }
 
 void HandleTable::Clear() {

@@ -24,6 +24,8 @@ class HandleTable {
 
   // "B1", "S2", "M3", "L4"; "?N" for a value this table never issued (or forgot).
   std::string Name(uint64_t value) const;
+  // The same name as letter and number; false for a value the table does not know.
+  bool Describe(uint64_t value, char* letter, unsigned* number) const;
 
   // Numbering starts again at 1; old values become unknown.
   void Clear();

@@ -19,6 +19,15 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 // states follow real time closely between the events it waits for.
 constexpr double kLongestSleep = 0.005;  // seconds
 
+// At speed 0 an input waits this long (real time) for a free buffer before its run ends
+// as a run without buffers does: a host that keeps its buffers coming never loses a
+// scan, one that has stopped taking them still sees the run end.
+constexpr std::chrono::milliseconds kBufferWait{1000};
+
+// With no clocked run left the thread waits this long for the next before it ends, so
+// a run started again soon after the last one finds it still there.
+constexpr std::chrono::milliseconds kIdleLinger{1000};
+
 // A running subsystem whose next tick is due. At one instant outputs go first (an
 // input sampling then sees what the output put out), then description order.
 struct Due {
@@ -64,16 +73,25 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
   const uint64_t generation = sim.generation;
   std::vector<Due> due;
   std::vector<unsigned> messages;
-  while (sim.generation == generation && !quit_) {
+  while (sim.generation == generation && !MustEnd()) {
     if (sim.clock.IsManual() != (pace == Pace::kManual)) return;  // the other pace took over
     const double now = sim.clock.Now();
     const bool asFastAsBuffers = pace == Pace::kRealTime && sim.clock.Speed() == 0.0;
     due.clear();
     std::size_t order = 0;
+    Subsystem* gaveUp = nullptr;  // an input that waited for a buffer in vain
     for (const auto& board : sim.boards) {
       for (const auto& s : board->subsystems) {
         ++order;
         if (!s->Streaming()) continue;
+        if (s->StreamWaitsForBuffer()) {
+          if (pace == Pace::kRealTime &&
+              std::chrono::steady_clock::now() - s->StarvedSince() >= kBufferWait &&
+              gaveUp == nullptr) {
+            gaveUp = s.get();
+          }
+          if (pace == Pace::kRealTime) continue;
+        }
         // At speed 0 a run that ends by itself does not wait for real time; a wrap-mode
         // run would never end, so it keeps to real time.
         const double target = pace == Pace::kManual                    ? manualTarget
@@ -84,6 +102,12 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
           due.push_back(Due{s.get(), time, s->StreamIsInput() ? 1 : 0, order, target});
         }
       }
+    }
+    if (gaveUp != nullptr) {
+      messages.clear();
+      gaveUp->EndStarvedRun(messages);
+      sim.PostAll(lock, *gaveUp, messages);
+      continue;
     }
     if (due.empty()) return;
     const auto first = std::min_element(due.begin(), due.end(), Before);
@@ -100,7 +124,9 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
     }
     Subsystem& s = *first->subsystem;
     messages.clear();
-    const double reached = s.StreamTicks(first->target, limit, atLimit, messages);
+    // At speed 0 model time waits for the host's buffers instead of losing scans.
+    const bool waitForBuffers = first->target == kForever;
+    const double reached = s.StreamTicks(first->target, limit, atLimit, messages, waitForBuffers);
     if (reached == -kForever) return;  // no progress (cannot happen: `first` was due)
     if (pace == Pace::kManual) sim.clock.AdvanceTo(std::min(reached, manualTarget));
     if (!messages.empty()) {
@@ -127,7 +153,7 @@ int RunEngine::AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock,
 }
 
 bool RunEngine::Wake(Simulator& sim) {
-  if (sim.clock.IsManual() || quit_ || !AnyStreaming(sim)) return true;
+  if (sim.clock.IsManual() || MustEnd() || !AnyStreaming(sim)) return true;
   if (threadRunning_) {
     wake_.notify_all();
     return true;
@@ -147,7 +173,7 @@ bool RunEngine::Wake(Simulator& sim) {
 }
 
 void RunEngine::Shutdown(std::unique_lock<std::mutex>& lock) {
-  quit_ = true;
+  ++stopping_;
   wake_.notify_all();
   // The clock thread itself, or a post that it may be waiting for, cannot wait for it:
   // it ends by itself, as the reset leaves no run behind.
@@ -158,27 +184,44 @@ void RunEngine::Shutdown(std::unique_lock<std::mutex>& lock) {
     ending.join();
     lock.lock();
   }
-  quit_ = false;
+  --stopping_;
+}
+
+double RunEngine::SleepBefore(const Simulator& sim) const {
+  const double speed = sim.clock.Speed() > 0.0 ? sim.clock.Speed() : 1.0;
+  const auto realNow = std::chrono::steady_clock::now();
+  double wait = kLongestSleep;
+  for (const auto& board : sim.boards) {
+    for (const auto& s : board->subsystems) {
+      if (!s->Streaming()) continue;
+      if (s->StreamWaitsForBuffer()) {  // woken by the buffer, or at the end of the wait
+        const std::chrono::duration<double> left = s->StarvedSince() + kBufferWait - realNow;
+        wait = std::min(wait, left.count());
+      } else {
+        wait = std::min(wait, (s->NextTickTime() - sim.clock.Now()) / speed);
+      }
+    }
+  }
+  return std::max(wait, 0.0);
 }
 
 void RunEngine::ThreadMain(Simulator* sim) {
   {
     std::unique_lock<std::mutex> lock(sim->mutex);
-    while (!quit_ && !sim->clock.IsManual() && AnyStreaming(*sim)) {
+    while (!MustEnd() && !sim->clock.IsManual()) {
+      if (!AnyStreaming(*sim)) {
+        // Idle: the next run started soon reuses this thread.
+        const bool again = wake_.wait_for(lock, kIdleLinger, [&] {
+          return MustEnd() || sim->clock.IsManual() || AnyStreaming(*sim);
+        });
+        if (!again || MustEnd() || sim->clock.IsManual()) break;
+      }
       if (!BeginPass(lock)) break;
       Pass(*sim, lock, Pace::kRealTime, 0.0);
       EndPass();
-      if (quit_ || sim->clock.IsManual()) break;
-      double next = kForever;
-      for (const auto& board : sim->boards) {
-        for (const auto& s : board->subsystems) {
-          if (s->Streaming()) next = std::min(next, s->NextTickTime());
-        }
-      }
-      if (next == kForever) break;
-      const double speed = sim->clock.Speed() > 0.0 ? sim->clock.Speed() : 1.0;
-      const double wait = std::clamp((next - sim->clock.Now()) / speed, 0.0, kLongestSleep);
-      wake_.wait_for(lock, std::chrono::duration<double>(wait));
+      if (MustEnd() || sim->clock.IsManual()) break;
+      if (!AnyStreaming(*sim)) continue;
+      wake_.wait_for(lock, std::chrono::duration<double>(SleepBefore(*sim)));
     }
     threadRunning_ = false;
   }

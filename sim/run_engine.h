@@ -2,9 +2,10 @@
 // across subsystems, and posts what they report. Two paces drive it:
 // - manual: vxSimAdvance runs every clocked run through the interval before it returns;
 // - real time: one clock thread follows the model clock (real time times the speed; at
-//   speed 0 a run that ends by itself moves as fast as its buffers allow). The thread
-//   starts with the first clocked run and ends itself when none is left, when the
-//   clock turns manual, and at reset.
+//   speed 0 a run that ends by itself moves as fast as its buffers allow, and an input
+//   that finds no free buffer waits for one). The thread starts with the first clocked
+//   run and ends itself a while after the last one ended, when the clock turns manual,
+//   and at reset.
 //
 // Everything here runs under the simulator's lock, released only while notifications
 // are posted; after each post the engine looks at the world afresh (a reset may have
@@ -46,6 +47,8 @@ class RunEngine {
   // Runs every clocked run up to its target (manual: `manualTarget`).
   void Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace, double manualTarget);
   void ThreadMain(Simulator* sim);
+  // Real seconds the clock thread may sleep before a run needs it again.
+  double SleepBefore(const Simulator& sim) const;
   // Exclusive right to run a pass; false when this thread holds it already.
   bool BeginPass(std::unique_lock<std::mutex>& lock);
   void EndPass();
@@ -58,7 +61,12 @@ class RunEngine {
   std::condition_variable wake_;      // the clock thread's sleep
   std::condition_variable passDone_;  // a pass ended
 
-  std::atomic<bool> quit_{false};         // the thread must end (reset, unload)
+  // Resets under way (each waits for the thread to end; one made from the thread's own
+  // notification does not, and leaves the thread to carry on afterwards).
+  unsigned stopping_ = 0;
+  bool MustEnd() const { return quit_ || stopping_ > 0; }
+
+  std::atomic<bool> quit_{false};         // the thread must end (unload)
   std::atomic<bool> threadAlive_{false};  // set while the thread function runs
 };
 

@@ -10,8 +10,12 @@
 #ifndef VXSIM_STREAM_RUN_H
 #define VXSIM_STREAM_RUN_H
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "scan_sampler.h"
 
 namespace vxsim {
 
@@ -29,10 +33,16 @@ struct StreamRun {
   double rate = 0.0;      // ticks per second: the actual clock frequency
   uint64_t tick = 0;      // the next tick to process
 
-  // Input: the scan sampled at the last tick, written to the buffer at the next one.
+  // Input: the scan sampled at the last tick, written to the buffer at the next one;
+  // `fifoWritten` of its words are in a buffer already.
+  ScanSampler sampler;
   std::vector<uint32_t> fifo;
   bool fifoFull = false;
-  std::vector<uint64_t> channelSamples;  // samples of each channel since start (ramps, noise)
+  std::size_t fifoWritten = 0;
+  // At speed 0 an input that finds no free buffer waits for one (since `starvedSince`,
+  // real time) instead of ending: its model time stands still meanwhile.
+  bool starved = false;
+  std::chrono::steady_clock::time_point starvedSince;
 
   // Output: the next sample of the buffer being played and the samples played so far
   // (sample j goes to channel-list entry j mod n).

@@ -4,6 +4,7 @@
 #ifndef VXSIM_SUBSYSTEM_H
 #define VXSIM_SUBSYSTEM_H
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -72,8 +73,15 @@ class Subsystem {
   // Processes the run's ticks due by `target` (model time) and before `limit` (at
   // `limit` too when `atLimit`), stopping after the first tick that gave
   // notifications; they are appended to `messages`. Returns the time of the last tick
-  // processed (-infinity for none).
-  double StreamTicks(double target, double limit, bool atLimit, std::vector<unsigned>& messages);
+  // processed (-infinity for none). With `waitForBuffers` an input that finds no free
+  // buffer waits for one (StreamWaitsForBuffer) instead of ending.
+  double StreamTicks(double target, double limit, bool atLimit, std::vector<unsigned>& messages,
+                     bool waitForBuffers);
+  // An input waiting for a free buffer, since `StarvedSince` (real time).
+  bool StreamWaitsForBuffer() const;
+  std::chrono::steady_clock::time_point StarvedSince() const { return stream_.starvedSince; }
+  // The wait was in vain: the scan is lost and the run ends as without waiting.
+  void EndStarvedRun(std::vector<unsigned>& messages);
 
   // ---- Channel list, range, clock, flow, triggers, counters (subsystem_setup.cpp) ----
   int SetChannelListSize(unsigned size);
@@ -180,12 +188,24 @@ class Subsystem {
   // samples (or was partly played), else back to the front of the ready queue.
   void EndStream();
   bool StreamCanEndNow() const;  // nothing of the buffer in progress is done yet
-  void InputTick(std::vector<unsigned>& messages);
+  // Tick by tick: writes the FIFO's scan (finishing buffers, ending the run when none is
+  // left) and samples the next scan.
+  void InputTick(std::vector<unsigned>& messages, bool waitForBuffers);
+  // Ticks due from now on (at most `count` matter to the caller).
+  uint64_t AllowedTicks(double target, double limit, bool atLimit) const;
+  // How many of `allowed` ticks can go straight into the buffer in process without
+  // filling it (0: take the tick-by-tick path).
+  uint64_t InputBatch(uint64_t allowed) const;
+  // `count` such ticks at once: the FIFO's scan and count - 1 new ones into the buffer,
+  // the last scan sampled into the FIFO.
+  void InputTicks(uint64_t count);
+  // Fixed inputs and followed outputs as they stand now, for the next scans sampled.
+  void RefreshLevels();
   void OutputTick(std::vector<unsigned>& messages);
   void SkipPlayedScans(double target, double limit, bool atLimit);
   bool TickAllowed(uint64_t tick, double target, double limit, bool atLimit) const;
   Buffer* InputBuffer();
-  void SampleScan(double time);
+  void SampleScan();  // the scan of the current tick into the FIFO
   // The buffer holding the next output sample, finishing played buffers on the way;
   // null when the run ended.
   Buffer* OutputBuffer(std::vector<unsigned>& messages);

@@ -71,7 +71,7 @@ void Subsystem::BeginStream(double now) {
   stream_.start = now;
   stream_.rate = rate;
   stream_.fifo.assign(active_.channelList.size(), 0);
-  stream_.channelSamples.assign(static_cast<std::size_t>(desc_.channels), 0);
+  if (stream_.input) stream_.sampler.Prepare(desc_, active_, now, rate, stream_.floats);
   // The first buffer is in process from the start.
   if (inProcess.empty() && !ready.empty()) {
     inProcess.push_back(ready.front());
@@ -104,19 +104,44 @@ bool Subsystem::TickAllowed(uint64_t tick, double target, double limit, bool atL
   return t < limit || (atLimit && t == limit);
 }
 
+uint64_t Subsystem::AllowedTicks(double target, double limit, bool atLimit) const {
+  const uint64_t tick = stream_.tick;
+  if (!TickAllowed(tick, target, limit, atLimit)) return 0;
+  const double bound = std::min(target + kTimeSlack, limit);
+  // Unbounded (as fast as the buffers allow): as many as anything else permits.
+  if (!std::isfinite(bound)) return std::numeric_limits<uint64_t>::max() / 2;
+  const double reach = std::floor((bound - stream_.start) * stream_.rate);
+  uint64_t count = 1;
+  if (reach > static_cast<double>(tick)) {
+    count = static_cast<uint64_t>(std::min(reach, 9.0e15)) - tick + 1;
+  }
+  // The estimate may be off by rounding: the exact test decides at both ends.
+  while (count > 1 && !TickAllowed(tick + count - 1, target, limit, atLimit)) --count;
+  while (TickAllowed(tick + count, target, limit, atLimit)) ++count;
+  return count;
+}
+
 double Subsystem::StreamTicks(double target, double limit, bool atLimit,
-                              std::vector<unsigned>& messages) {
+                              std::vector<unsigned>& messages, bool waitForBuffers) {
   const std::size_t before = messages.size();
   double reached = -std::numeric_limits<double>::infinity();
   while (Streaming() && messages.size() == before &&
          TickAllowed(stream_.tick, target, limit, atLimit)) {
-    if (!stream_.input) SkipPlayedScans(target, limit, atLimit);
-    reached = stream_.TickTime(stream_.tick);
-    if (stream_.input) {
-      InputTick(messages);
-    } else {
+    if (!stream_.input) {
+      SkipPlayedScans(target, limit, atLimit);
+      reached = stream_.TickTime(stream_.tick);
       OutputTick(messages);
+      continue;
     }
+    const uint64_t batch = InputBatch(AllowedTicks(target, limit, atLimit));
+    if (batch > 0) {
+      reached = stream_.TickTime(stream_.tick + batch - 1);
+      InputTicks(batch);
+      continue;
+    }
+    reached = stream_.TickTime(stream_.tick);
+    InputTick(messages, waitForBuffers);
+    if (stream_.starved) break;  // model time waits for a buffer
   }
   return reached;
 }
@@ -141,34 +166,73 @@ Buffer* Subsystem::InputBuffer() {
   return next;
 }
 
-void Subsystem::SampleScan(double time) {
-  for (std::size_t i = 0; i < active_.channelList.size(); ++i) {
-    const ChannelListEntry& entry = active_.channelList[i];
-    const int channel = entry.channel;
-    const uint64_t k = stream_.channelSamples[static_cast<std::size_t>(channel)]++;
-    if (stream_.floats) {
-      const auto value = static_cast<float>(InputValue(channel, time, k));
-      std::memcpy(&stream_.fifo[i], &value, sizeof value);
+void Subsystem::RefreshLevels() {
+  ScanSampler& sampler = stream_.sampler;
+  for (std::size_t i = 0; i < sampler.Entries(); ++i) {
+    const int channel = sampler.Channel(i);
+    const auto fixed = fixedInputs_.find(channel);
+    if (fixed != fixedInputs_.end()) {
+      sampler.SetLevel(i, fixed->second);
+    } else if (sampler.FollowsOutput(i)) {
+      const Subsystem* source = loopSources_[static_cast<std::size_t>(channel)];
+      const int output = desc_.signals[static_cast<std::size_t>(channel)].channel;
+      sampler.SetLevel(i, source == nullptr ? 0.0 : source->OutputVolts(output));
     } else {
-      const int64_t code = InputCode(channel, entry.gain, time, k);
-      stream_.fifo[i] = static_cast<uint32_t>(static_cast<uint64_t>(code));
+      sampler.UseSignal(i);
     }
   }
-  stream_.fifoFull = true;
 }
 
-void Subsystem::InputTick(std::vector<unsigned>& messages) {
+void Subsystem::SampleScan() {
+  stream_.sampler.Fill(stream_.tick, 1, reinterpret_cast<unsigned char*>(stream_.fifo.data()),
+                       sizeof(uint32_t));
+  stream_.fifoFull = true;
+  stream_.fifoWritten = 0;
+}
+
+uint64_t Subsystem::InputBatch(uint64_t allowed) const {
+  if (allowed == 0 || inProcess.empty() || stream_.fifoWritten != 0) return 0;
+  const Buffer& buffer = *inProcess.front();
+  const uint64_t n = active_.channelList.size();
+  if (buffer.valid >= buffer.samples) return 0;
+  // k ticks write the scan in the FIFO (if any) and k - 1 more; none of them may fill
+  // the buffer, which the tick-by-tick path reports.
+  const uint64_t scansBelowFull = (buffer.samples - buffer.valid - 1) / n;
+  const uint64_t waiting = stream_.fifoFull ? 1 : 0;
+  if (scansBelowFull < waiting) return 0;
+  return std::min(allowed, scansBelowFull - waiting + 1);
+}
+
+void Subsystem::InputTicks(uint64_t count) {
+  Buffer& buffer = *inProcess.front();
+  const std::size_t n = active_.channelList.size();
+  const unsigned width = buffer.bytesPerSample;
+  RefreshLevels();  // fixed inputs and followed outputs hold still between events
   if (stream_.fifoFull) {
-    stream_.fifoFull = false;
-    for (const uint32_t word : stream_.fifo) {
+    for (const uint32_t word : stream_.fifo) WriteSample(buffer, buffer.valid++, word);
+  }
+  unsigned char* at = buffer.data.get() + static_cast<std::size_t>(buffer.valid) * width;
+  stream_.sampler.Fill(stream_.tick, count - 1, at, width);
+  buffer.valid += static_cast<unsigned>((count - 1) * n);
+  stream_.tick += count - 1;
+  SampleScan();
+  ++stream_.tick;
+}
+
+void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) {
+  if (stream_.fifoFull) {
+    while (stream_.fifoWritten < stream_.fifo.size()) {
       Buffer* buffer = InputBuffer();
-      if (buffer == nullptr) {  // the ready queue ran dry: the scan is lost, the run ends
-        EndStream();
-        running_ = false;
-        messages.push_back(VX_MSG_QUEUE_DONE);
+      if (buffer == nullptr) {
+        if (waitForBuffers) {  // the scan waits in the FIFO until a buffer is given
+          if (!stream_.starved) stream_.starvedSince = std::chrono::steady_clock::now();
+          stream_.starved = true;
+          return;
+        }
+        EndStarvedRun(messages);  // the scan is lost, the run ends
         return;
       }
-      WriteSample(*buffer, buffer->valid++, word);
+      WriteSample(*buffer, buffer->valid++, stream_.fifo[stream_.fifoWritten++]);
       if (buffer->valid < buffer->samples) continue;
       inProcess.pop_front();
       done.push_back(buffer);
@@ -182,8 +246,20 @@ void Subsystem::InputTick(std::vector<unsigned>& messages) {
       if (!ready.empty()) InputBuffer();  // the next buffer is in process at once
     }
   }
-  SampleScan(stream_.TickTime(stream_.tick));
+  stream_.starved = false;
+  RefreshLevels();
+  SampleScan();
   ++stream_.tick;
+}
+
+bool Subsystem::StreamWaitsForBuffer() const {
+  return Streaming() && stream_.starved && ready.empty();
+}
+
+void Subsystem::EndStarvedRun(std::vector<unsigned>& messages) {
+  EndStream();
+  running_ = false;
+  messages.push_back(VX_MSG_QUEUE_DONE);
 }
 
 // ---- Output -------------------------------------------------------------------------

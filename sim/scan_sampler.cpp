@@ -1,0 +1,272 @@
+#include "scan_sampler.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "signal_model.h"
+#include "vxdaapi.h"
+
+namespace vxsim {
+namespace {
+
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+
+// Scans are made this many words at a time in a scratch block (the working set stays in
+// the first-level cache), then copied out.
+constexpr std::size_t kBlockWords = 4096;
+
+uint32_t FloatWord(double value) {
+  const auto single = static_cast<float>(value);
+  uint32_t word = 0;
+  std::memcpy(&word, &single, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+int64_t ScanSampler::Converter::Round(double code) const {
+  if (std::isnan(code)) return 0;
+  if (code < lowest) return static_cast<int64_t>(lowest);
+  if (code > highest) return static_cast<int64_t>(highest);
+  // std::round (halves away from zero) without the library call: the code is in range.
+  const auto whole = static_cast<int64_t>(code);
+  const double fraction = code - static_cast<double>(whole);
+  if (fraction >= 0.5) return whole + 1;
+  if (fraction <= -0.5) return whole - 1;
+  return whole;
+}
+
+int64_t ScanSampler::Converter::Code(double volts) const {
+  // The operations of VoltsToCode, in its order, so the code is the same to the bit.
+  return Round((volts - base) / span * full);
+}
+
+void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, double start,
+                          double rate, bool floats) {
+  desc_ = &desc;
+  floats_ = floats;
+  start_ = start;
+  rate_ = rate;
+  twos_ = desc.encoding == VX_ENCODING_TWOS_COMPLEMENT;
+  const int bits = desc.resolution;
+  mask_ = bits >= 64 ? ~0ULL : (1ULL << bits) - 1ULL;
+  signBit_ = twos_ && bits < 64 ? 1ULL << (bits - 1) : 0;
+
+  const double min = active.rangeMin;
+  const double max = active.rangeMax;
+  converter_.full = std::ldexp(1.0, bits);
+  converter_.span = max - min;
+  if (twos_) {
+    converter_.base = (min + max) / 2.0;
+    converter_.lowest = -converter_.full / 2.0;
+    converter_.highest = converter_.full / 2.0 - 1.0;
+  } else {
+    converter_.base = min;
+    converter_.lowest = 0.0;
+    converter_.highest = converter_.full - 1.0;
+  }
+  // CodeToVolts of a ramp code, for float-data boards.
+  rampVoltsStep_ = (max - min) / converter_.full;
+  rampVoltsBase_ = twos_ ? (min + max) / 2.0 : min;
+
+  entries_.assign(active.channelList.size(), Entry{});
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    e.channel = active.channelList[i].channel;
+    e.gain = active.channelList[i].gain;
+    e.signal = &desc.signals[static_cast<std::size_t>(e.channel)];
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+      if (active.channelList[j].channel != e.channel) continue;
+      if (j < i) ++e.before;
+      if (j != i) ++e.perScan;
+    }
+    const SignalDesc& s = *e.signal;
+    switch (s.shape) {
+      case SignalShape::kRamp: {
+        e.own = Source::kRamp;
+        const auto start64 = static_cast<uint64_t>(static_cast<int64_t>(s.start));
+        const auto step64 = static_cast<uint64_t>(static_cast<int64_t>(s.step));
+        e.rampBase = start64 + e.before * step64;
+        e.rampStride = e.perScan * step64;
+        break;
+      }
+      case SignalShape::kSine: {
+        e.own = Source::kSine;
+        const double step = kTwoPi * s.frequency / rate;
+        e.stepCos = std::cos(step);
+        e.stepSin = std::sin(step);
+        if (floats_) {
+          e.sineOffset = s.offset;
+          e.sineAmplitude = s.amplitude;
+        } else {
+          const double perVolt = converter_.full / converter_.span;
+          e.sineOffset = (s.offset * e.gain - converter_.base) * perVolt;
+          e.sineAmplitude = s.amplitude * e.gain * perVolt;
+        }
+        break;
+      }
+      case SignalShape::kDc:
+        e.own = Source::kLevel;
+        e.ownLevel = LevelWord(s.value, e);
+        e.level = e.ownLevel;
+        break;
+      case SignalShape::kLoopback:
+        e.own = Source::kLevel;  // its level is set before every block
+        e.loopback = true;
+        break;
+      case SignalShape::kSquare:
+      case SignalShape::kTriangle:
+      case SignalShape::kNoise:
+        e.own = Source::kExact;
+        break;
+    }
+    e.now = e.own;
+  }
+}
+
+uint32_t ScanSampler::CodeWord(int64_t code) const {
+  return static_cast<uint32_t>(static_cast<uint64_t>(code));
+}
+
+uint32_t ScanSampler::LevelWord(double volts, const Entry& e) const {
+  return floats_ ? FloatWord(volts) : CodeWord(converter_.Code(volts * e.gain));
+}
+
+void ScanSampler::SetLevel(std::size_t entry, double volts) {
+  Entry& e = entries_[entry];
+  e.now = Source::kLevel;
+  e.level = LevelWord(volts, e);
+}
+
+void ScanSampler::UseSignal(std::size_t entry) {
+  Entry& e = entries_[entry];
+  e.now = e.own;
+  e.level = e.ownLevel;
+}
+
+// ---- Sines ------------------------------------------------------------------------
+
+void ScanSampler::AnchorSine(Entry& e, uint64_t tick) const {
+  // The single-value formula at the tick's model time, to the bit.
+  const SignalDesc& s = *e.signal;
+  const double t = start_ + static_cast<double>(tick) / rate_;
+  const double x = s.frequency * t + s.phase / 360.0;
+  const double phase = kTwoPi * (x - std::floor(x));
+  e.s = std::sin(phase);
+  e.c = std::cos(phase);
+  e.sineTick = tick;
+  e.sineValid = true;
+}
+
+namespace {
+
+// One tick of the recurrence: (s, c) rotated by the step angle.
+inline void Rotate(double& s, double& c, double stepCos, double stepSin) {
+  const double next = s * stepCos + c * stepSin;
+  c = c * stepCos - s * stepSin;
+  s = next;
+}
+
+}  // namespace
+
+void ScanSampler::MoveSineTo(Entry& e, uint64_t tick) const {
+  if (e.sineValid && e.sineTick == tick) return;
+  // From the anchor at or before the tick, exactly as a run that got here block by block.
+  const uint64_t anchor = tick - tick % kSineAnchorTicks;
+  AnchorSine(e, anchor);
+  for (uint64_t m = anchor; m < tick; ++m) Rotate(e.s, e.c, e.stepCos, e.stepSin);
+  e.sineTick = tick;
+}
+
+// ---- Blocks -----------------------------------------------------------------------
+
+template <typename Word>
+void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
+                            std::size_t stride) {
+  switch (e.now) {
+    case Source::kLevel: {
+      const auto word = static_cast<Word>(e.level);
+      for (uint64_t j = 0; j < count; ++j) out[j * stride] = word;
+      return;
+    }
+    case Source::kRamp: {
+      uint64_t raw = e.rampBase + first * e.rampStride;
+      const uint64_t sign = signBit_;
+      if (floats_) {
+        for (uint64_t j = 0; j < count; ++j, raw += e.rampStride) {
+          const auto code = static_cast<int64_t>(((raw & mask_) ^ sign) - sign);
+          out[j * stride] = static_cast<Word>(
+              FloatWord(rampVoltsBase_ + static_cast<double>(code) * rampVoltsStep_));
+        }
+      } else {
+        // The code's low bits, sign-extended for two's complement.
+        for (uint64_t j = 0; j < count; ++j, raw += e.rampStride) {
+          out[j * stride] = static_cast<Word>(((raw & mask_) ^ sign) - sign);
+        }
+      }
+      return;
+    }
+    case Source::kSine: {
+      MoveSineTo(e, first);
+      double s = e.s;
+      double c = e.c;
+      for (uint64_t j = 0; j < count; ++j) {
+        const uint64_t tick = first + j;
+        if (tick % kSineAnchorTicks == 0) {
+          AnchorSine(e, tick);
+          s = e.s;
+          c = e.c;
+        }
+        const double value = e.sineOffset + e.sineAmplitude * s;
+        out[j * stride] =
+            static_cast<Word>(floats_ ? FloatWord(value) : CodeWord(converter_.Round(value)));
+        Rotate(s, c, e.stepCos, e.stepSin);
+      }
+      e.s = s;
+      e.c = c;
+      e.sineTick = first + count;
+      return;
+    }
+    case Source::kExact: {
+      for (uint64_t j = 0; j < count; ++j) {
+        const uint64_t tick = first + j;
+        const double t = start_ + static_cast<double>(tick) / rate_;
+        const double volts = AnalogValue(*e.signal, e.channel, t, tick * e.perScan + e.before);
+        out[j * stride] = static_cast<Word>(LevelWord(volts, e));
+      }
+      return;
+    }
+  }
+}
+
+template <typename Word>
+void ScanSampler::FillWords(uint64_t first, uint64_t count, unsigned char* out) {
+  const std::size_t n = entries_.size();
+  const std::size_t scansPerBlock = n >= kBlockWords ? 1 : kBlockWords / n;
+  Word block[kBlockWords];
+  std::vector<Word> wide;  // a scan longer than the block
+  Word* scratch = block;
+  if (n > kBlockWords) {
+    wide.resize(n);
+    scratch = wide.data();
+  }
+  while (count > 0) {
+    const uint64_t scans = count < scansPerBlock ? count : scansPerBlock;
+    for (std::size_t i = 0; i < n; ++i) FillEntry(entries_[i], first, scans, scratch + i, n);
+    const std::size_t bytes = static_cast<std::size_t>(scans) * n * sizeof(Word);
+    std::memcpy(out, scratch, bytes);
+    out += bytes;
+    first += scans;
+    count -= scans;
+  }
+}
+
+void ScanSampler::Fill(uint64_t first, uint64_t count, unsigned char* out, unsigned bytesPerWord) {
+  if (bytesPerWord == 2) {
+    FillWords<uint16_t>(first, count, out);
+  } else {
+    FillWords<uint32_t>(first, count, out);
+  }
+}
+
+}  // namespace vxsim
