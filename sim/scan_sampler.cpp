@@ -1,5 +1,6 @@
 #include "scan_sampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,14 +27,13 @@ uint32_t FloatWord(double value) {
 
 int64_t ScanSampler::Converter::Round(double code) const {
   if (std::isnan(code)) return 0;
-  if (code < lowest) return static_cast<int64_t>(lowest);
-  if (code > highest) return static_cast<int64_t>(highest);
-  // std::round (halves away from zero) without the library call: the code is in range.
+  code = code < lowest ? lowest : code;
+  code = code > highest ? highest : code;
+  // std::round (halves away from zero) without the library call or a branch on the
+  // fraction, which is as good as random: the code is in range here.
   const auto whole = static_cast<int64_t>(code);
   const double fraction = code - static_cast<double>(whole);
-  if (fraction >= 0.5) return whole + 1;
-  if (fraction <= -0.5) return whole - 1;
-  return whole;
+  return whole + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
 }
 
 int64_t ScanSampler::Converter::Code(double volts) const {
@@ -95,6 +95,8 @@ void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, dou
         const double step = kTwoPi * s.frequency / rate;
         e.stepCos = std::cos(step);
         e.stepSin = std::sin(step);
+        e.step4Cos = std::cos(4.0 * step);
+        e.step4Sin = std::sin(4.0 * step);
         if (floats_) {
           e.sineOffset = s.offset;
           e.sineAmplitude = s.amplitude;
@@ -115,9 +117,15 @@ void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, dou
         e.loopback = true;
         break;
       case SignalShape::kSquare:
+        e.own = Source::kSquare;
+        e.high = LevelWord(s.offset + s.amplitude, e);
+        e.low = LevelWord(s.offset + -s.amplitude, e);
+        break;
       case SignalShape::kTriangle:
+        e.own = Source::kTriangle;
+        break;
       case SignalShape::kNoise:
-        e.own = Source::kExact;
+        e.own = Source::kNoise;
         break;
     }
     e.now = e.own;
@@ -146,21 +154,9 @@ void ScanSampler::UseSignal(std::size_t entry) {
 
 // ---- Sines ------------------------------------------------------------------------
 
-void ScanSampler::AnchorSine(Entry& e, uint64_t tick) const {
-  // The single-value formula at the tick's model time, to the bit.
-  const SignalDesc& s = *e.signal;
-  const double t = start_ + static_cast<double>(tick) / rate_;
-  const double x = s.frequency * t + s.phase / 360.0;
-  const double phase = kTwoPi * (x - std::floor(x));
-  e.s = std::sin(phase);
-  e.c = std::cos(phase);
-  e.sineTick = tick;
-  e.sineValid = true;
-}
-
 namespace {
 
-// One tick of the recurrence: (s, c) rotated by the step angle.
+// One step of a recurrence: (s, c) rotated by the step angle.
 inline void Rotate(double& s, double& c, double stepCos, double stepSin) {
   const double next = s * stepCos + c * stepSin;
   c = c * stepCos - s * stepSin;
@@ -169,13 +165,37 @@ inline void Rotate(double& s, double& c, double stepCos, double stepSin) {
 
 }  // namespace
 
+void ScanSampler::AnchorSine(Entry& e, uint64_t anchor) const {
+  // The single-value formula at the tick's model time, to the bit.
+  const SignalDesc& s = *e.signal;
+  const double t = start_ + static_cast<double>(anchor) / rate_;
+  const double x = s.frequency * t + s.phase / 360.0;
+  const double phase = kTwoPi * (x - std::floor(x));
+  e.s[0] = std::sin(phase);
+  e.c[0] = std::cos(phase);
+  for (int r = 1; r < 4; ++r) {
+    e.s[r] = e.s[r - 1];
+    e.c[r] = e.c[r - 1];
+    Rotate(e.s[r], e.c[r], e.stepCos, e.stepSin);
+  }
+  e.sineBase = anchor;
+  e.sineValid = true;
+}
+
+void ScanSampler::NextSineGroup(Entry& e) const {
+  const uint64_t next = e.sineBase + 4;
+  if (next % kSineAnchorTicks == 0) {
+    AnchorSine(e, next);
+    return;
+  }
+  for (int r = 0; r < 4; ++r) Rotate(e.s[r], e.c[r], e.step4Cos, e.step4Sin);
+  e.sineBase = next;
+}
+
 void ScanSampler::MoveSineTo(Entry& e, uint64_t tick) const {
-  if (e.sineValid && e.sineTick == tick) return;
-  // From the anchor at or before the tick, exactly as a run that got here block by block.
   const uint64_t anchor = tick - tick % kSineAnchorTicks;
-  AnchorSine(e, anchor);
-  for (uint64_t m = anchor; m < tick; ++m) Rotate(e.s, e.c, e.stepCos, e.stepSin);
-  e.sineTick = tick;
+  if (!e.sineValid || e.sineBase > tick || e.sineBase < anchor) AnchorSine(e, anchor);
+  while (tick >= e.sineBase + 4) NextSineGroup(e);
 }
 
 // ---- Blocks -----------------------------------------------------------------------
@@ -207,32 +227,73 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
       return;
     }
     case Source::kSine: {
-      MoveSineTo(e, first);
-      double s = e.s;
-      double c = e.c;
-      for (uint64_t j = 0; j < count; ++j) {
+      const double offset = e.sineOffset;
+      const double amplitude = e.sineAmplitude;
+      const double lowest = converter_.lowest;
+      const double highest = converter_.highest;
+      const bool floats = floats_;
+      // The value's code without the exact rounding's care for ties: a sine's value is
+      // within its bound of the exact one anyway, and cannot be NaN.
+      auto word = [&](double s) {
+        double value = offset + amplitude * s;
+        if (floats) return static_cast<Word>(FloatWord(value));
+        value = value < lowest ? lowest : value;
+        value = value > highest ? highest : value;
+        return static_cast<Word>(CodeWord(static_cast<int64_t>(value + std::copysign(0.5, value))));
+      };
+      for (uint64_t j = 0; j < count;) {
         const uint64_t tick = first + j;
-        if (tick % kSineAnchorTicks == 0) {
-          AnchorSine(e, tick);
-          s = e.s;
-          c = e.c;
+        MoveSineTo(e, tick);
+        const uint64_t end = std::min(count, j + (kSineAnchorTicks - tick % kSineAnchorTicks));
+        uint64_t lane = tick - e.sineBase;
+        if (lane != 0) {  // the rest of a group begun earlier
+          for (; lane < 4 && j < end; ++lane, ++j) out[j * stride] = word(e.s[lane]);
+          if (lane == 4) NextSineGroup(e);
+          continue;
         }
-        const double value = e.sineOffset + e.sineAmplitude * s;
-        out[j * stride] =
-            static_cast<Word>(floats_ ? FloatWord(value) : CodeWord(converter_.Round(value)));
-        Rotate(s, c, e.stepCos, e.stepSin);
+        // Whole groups, the four lanes in registers.
+        const uint64_t groups = (end - j) / 4;
+        if (groups > 0) {
+          double s0 = e.s[0], s1 = e.s[1], s2 = e.s[2], s3 = e.s[3];
+          double c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
+          const double k = e.step4Cos;
+          const double q = e.step4Sin;
+          for (uint64_t g = 0; g < groups; ++g, j += 4) {
+            out[j * stride] = word(s0);
+            out[(j + 1) * stride] = word(s1);
+            out[(j + 2) * stride] = word(s2);
+            out[(j + 3) * stride] = word(s3);
+            Rotate(s0, c0, k, q);
+            Rotate(s1, c1, k, q);
+            Rotate(s2, c2, k, q);
+            Rotate(s3, c3, k, q);
+          }
+          e.s[0] = s0, e.s[1] = s1, e.s[2] = s2, e.s[3] = s3;
+          e.c[0] = c0, e.c[1] = c1, e.c[2] = c2, e.c[3] = c3;
+          e.sineBase += 4 * groups;
+          // Lanes that arrive at the next segment start from its anchor instead.
+          if (e.sineBase % kSineAnchorTicks == 0) AnchorSine(e, e.sineBase);
+        }
+        for (lane = 0; j < end; ++lane, ++j) out[j * stride] = word(e.s[lane]);
       }
-      e.s = s;
-      e.c = c;
-      e.sineTick = first + count;
       return;
     }
-    case Source::kExact: {
+    case Source::kSquare:
+    case Source::kTriangle:
+    case Source::kNoise: {
+      const SignalDesc& s = *e.signal;
       for (uint64_t j = 0; j < count; ++j) {
         const uint64_t tick = first + j;
-        const double t = start_ + static_cast<double>(tick) / rate_;
-        const double volts = AnalogValue(*e.signal, e.channel, t, tick * e.perScan + e.before);
-        out[j * stride] = static_cast<Word>(LevelWord(volts, e));
+        uint32_t word = 0;
+        if (e.now == Source::kNoise) {
+          word = LevelWord(
+              s.offset + s.amplitude * NoiseUnit(s, e.channel, tick * e.perScan + e.before), e);
+        } else {
+          const double x = CyclePosition(s, start_ + static_cast<double>(tick) / rate_);
+          word = e.now == Source::kSquare ? (x < 0.5 ? e.high : e.low)
+                                          : LevelWord(s.offset + s.amplitude * TriangleUnit(x), e);
+        }
+        out[j * stride] = static_cast<Word>(word);
       }
       return;
     }

@@ -7,8 +7,8 @@
 // cost a few integer operations, constant levels a store, and sines a rotation
 // recurrence re-anchored with std::sin/std::cos every kSineAnchorTicks ticks of the run
 // (at ticks that are multiples of it, so the samples depend on the tick alone, never on
-// how the run was cut into blocks). Square, triangle and noise are evaluated exactly,
-// as single values are.
+// how the run was cut into blocks). Square, triangle and noise are evaluated with the
+// single-value formulas, to the bit.
 //
 // Not thread-safe by itself: its run's subsystem owns it, under the simulator's lock.
 #ifndef VXSIM_SCAN_SAMPLER_H
@@ -46,7 +46,7 @@ class ScanSampler {
   void Fill(uint64_t first, uint64_t count, unsigned char* out, unsigned bytesPerWord);
 
  private:
-  enum class Source { kRamp, kSine, kLevel, kExact };
+  enum class Source { kRamp, kSine, kLevel, kSquare, kTriangle, kNoise };
 
   // Volts to the converter's nearest code, clamped, as a single value converts them.
   struct Converter {
@@ -63,31 +63,40 @@ class ScanSampler {
     int channel = 0;
     double gain = 1.0;
     const SignalDesc* signal = nullptr;
-    Source own = Source::kExact;  // from the signal
-    Source now = Source::kExact;  // for the next block (a level overrides)
+    Source own = Source::kLevel;  // from the signal
+    Source now = Source::kLevel;  // for the next block (a level overrides)
     bool loopback = false;
     uint64_t perScan = 1;  // samples of this channel per scan (listed more than once)
     uint64_t before = 0;   // samples of this channel earlier in the same scan
     // Ramp: raw code of tick m is rampBase + m * rampStride, modulo 2^resolution.
     uint64_t rampBase = 0;
     uint64_t rampStride = 0;
-    // Sine: value offset + amplitude * s, in code units (codes) or volts (floats); the
-    // recurrence state (s, c) = (sin, cos) of the phase at tick `sineTick`.
+    // Sine: value offset + amplitude * sin, in code units (codes) or volts (floats). Four
+    // lanes side by side: lane r holds (sin, cos) of the phase at tick sineBase + r and
+    // steps four ticks at a time, starting from the anchor one tick apart.
     double sineOffset = 0.0;
     double sineAmplitude = 0.0;
-    double stepCos = 1.0;
+    double stepCos = 1.0;  // one tick
     double stepSin = 0.0;
-    double s = 0.0;
-    double c = 1.0;
-    uint64_t sineTick = 0;
+    double step4Cos = 1.0;  // four ticks
+    double step4Sin = 0.0;
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    double c[4] = {1.0, 1.0, 1.0, 1.0};
+    uint64_t sineBase = 0;
     bool sineValid = false;
     uint32_t level = 0;     // the word of the level in use
     uint32_t ownLevel = 0;  // a dc signal's own level
+    uint32_t high = 0;      // a square's words in the first and second half period
+    uint32_t low = 0;
   };
 
   uint32_t LevelWord(double volts, const Entry& e) const;
   uint32_t CodeWord(int64_t code) const;
-  void AnchorSine(Entry& e, uint64_t tick) const;
+  // Lanes from the exact formula at an anchor tick.
+  void AnchorSine(Entry& e, uint64_t anchor) const;
+  // The lanes four ticks on (the next anchor's when that is where they arrive).
+  void NextSineGroup(Entry& e) const;
+  // The lanes of the group holding `tick`, as a run that got there block by block has them.
   void MoveSineTo(Entry& e, uint64_t tick) const;
   // One entry's words for scans first .. first + count - 1, `stride` words apart.
   template <typename Word>

@@ -9,20 +9,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A counter-based generator: the same (seed, channel, k) always gives the same number.
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ULL;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  return x ^ (x >> 31);
-}
-
-// Position within the period, 0 <= x < 1.
-double Cycle(const SignalDesc& s, double t) {
-  const double x = s.frequency * t + s.phase / 360.0;
-  return x - std::floor(x);
-}
-
 uint64_t Mask(int resolution) {
   return resolution >= 64 ? ~0ULL : (1ULL << resolution) - 1ULL;
 }
@@ -32,22 +18,15 @@ uint64_t Mask(int resolution) {
 double AnalogValue(const SignalDesc& s, int channel, double t, uint64_t k) {
   switch (s.shape) {
     case SignalShape::kSine:
-      return s.offset + s.amplitude * std::sin(2.0 * kPi * Cycle(s, t));
+      return s.offset + s.amplitude * std::sin(2.0 * kPi * CyclePosition(s, t));
     case SignalShape::kSquare:
-      return s.offset + (Cycle(s, t) < 0.5 ? s.amplitude : -s.amplitude);
-    case SignalShape::kTriangle: {
-      // Starts at the offset and rises, like the sine.
-      const double x = Cycle(s, t);
-      const double unit = x < 0.25 ? 4.0 * x : (x < 0.75 ? 2.0 - 4.0 * x : 4.0 * x - 4.0);
-      return s.offset + s.amplitude * unit;
-    }
+      return s.offset + (CyclePosition(s, t) < 0.5 ? s.amplitude : -s.amplitude);
+    case SignalShape::kTriangle:
+      return s.offset + s.amplitude * TriangleUnit(CyclePosition(s, t));
     case SignalShape::kDc:
       return s.value;
-    case SignalShape::kNoise: {
-      const uint64_t bits = Mix(s.seed ^ Mix((static_cast<uint64_t>(channel) << 40) ^ k));
-      const double unit = static_cast<double>(bits >> 11) / 9007199254740992.0;  // [0, 1)
-      return s.offset + s.amplitude * (2.0 * unit - 1.0);
-    }
+    case SignalShape::kNoise:
+      return s.offset + s.amplitude * NoiseUnit(s, channel, k);
     case SignalShape::kRamp:
     case SignalShape::kLoopback:
       break;

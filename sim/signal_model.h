@@ -9,6 +9,40 @@
 
 namespace vxsim {
 
+// floor(x), exactly, without a library call (the samplers call it for every sample).
+inline double ExactFloor(double x) {
+  if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return x;  // whole already (or NaN)
+  const double whole = static_cast<double>(static_cast<int64_t>(x));
+  return whole > x ? whole - 1.0 : whole;
+}
+
+// Position within the period at model time t, 0 <= x < 1.
+inline double CyclePosition(const SignalDesc& s, double t) {
+  const double x = s.frequency * t + s.phase / 360.0;
+  return x - ExactFloor(x);
+}
+
+// A counter-based generator: the same (seed, channel, k) always gives the same number.
+inline uint64_t MixBits(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// Noise in [-1, 1) for sample k of a channel.
+inline double NoiseUnit(const SignalDesc& s, int channel, uint64_t k) {
+  const uint64_t bits = MixBits(s.seed ^ MixBits((static_cast<uint64_t>(channel) << 40) ^ k));
+  const double unit = static_cast<double>(bits >> 11) / 9007199254740992.0;  // [0, 1)
+  return 2.0 * unit - 1.0;
+}
+
+// The triangle's shape in [-1, 1] at a position within the period: starts at 0 and
+// rises, like the sine.
+inline double TriangleUnit(double x) {
+  return x < 0.25 ? 4.0 * x : (x < 0.75 ? 2.0 - 4.0 * x : 4.0 * x - 4.0);
+}
+
 // Value of an analog signal at model time t (seconds since reset); k is the number of
 // samples of this channel taken before (used by noise). Ramp and loopback are not
 // values of time and are handled by the caller.
