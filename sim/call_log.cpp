@@ -25,19 +25,9 @@ std::string QuoteText(const char* text) {
   return out + "\"";
 }
 
-CallLog::StoredArg Word(const char* word) {
-  CallLog::StoredArg a;
+void SetWord(CallLog::StoredArg& a, const char* word) {
   a.form = Form::kWord;
   a.value.word = word;
-  return a;
-}
-
-CallLog::StoredArg Named(char letter, unsigned number) {
-  CallLog::StoredArg a;
-  a.form = Form::kName;
-  a.letter = letter;
-  a.number = number;
-  return a;
 }
 
 void AppendArg(std::string& line, const CallLog::StoredArg& a, const std::string* text) {
@@ -73,20 +63,18 @@ void AppendArg(std::string& line, const CallLog::StoredArg& a, const std::string
 
 }  // namespace
 
-void CallLog::Pending::Add(const StoredArg& arg) {
-  if (count_ < kInline) {
-    inline_[count_] = arg;
-  } else {
-    more_.push_back(arg);
-  }
+CallLog::StoredArg& CallLog::Pending::Next() {
   ++count_;
+  if (count_ <= kInline) return inline_[count_ - 1];
+  more_.emplace_back();
+  return more_.back();
 }
 
 void CallLog::Begin(Pending& call, const char* name, std::initializer_list<LogArg> args,
                     const HandleTable& handles) {
   call.name_ = name;
   for (const LogArg& a : args) {
-    StoredArg stored;
+    StoredArg& stored = call.Next();
     switch (a.kind) {
       case LogArg::Kind::kSigned:
         stored.form = Form::kSigned;
@@ -102,34 +90,36 @@ void CallLog::Begin(Pending& call, const char* name, std::initializer_list<LogAr
         break;
       case LogArg::Kind::kText:
         if (a.p == nullptr) {
-          stored = Word("NULL");
+          SetWord(stored, "NULL");
         } else {
           stored.form = Form::kText;
           call.texts_.push_back(QuoteText(static_cast<const char*>(a.p)));
         }
         break;
       case LogArg::Kind::kOut:
-        stored = Word(a.p == nullptr ? "NULL" : "*");
+        SetWord(stored, a.p == nullptr ? "NULL" : "*");
         break;
-      case LogArg::Kind::kHandle: {
-        char letter = 0;
-        unsigned number = 0;
-        if (handles.Describe(a.u, &letter, &number)) {
-          stored = Named(letter, number);
+      case LogArg::Kind::kHandle:
+        if (handles.Describe(a.u, &stored.letter, &stored.number)) {
+          stored.form = Form::kName;
         } else {
           stored.form = Form::kUnknown;
           stored.value.u = a.u;
         }
         break;
-      }
       case LogArg::Kind::kCallback:
-        stored = Word(a.u != 0 ? "proc" : "NULL");
+        SetWord(stored, a.u != 0 ? "proc" : "NULL");
         break;
       case LogArg::Kind::kTarget:
-        stored = a.p == nullptr ? Word("NULL") : Named('T', TargetNumber(a.p));
+        if (a.p == nullptr) {
+          SetWord(stored, "NULL");
+        } else {
+          stored.form = Form::kName;
+          stored.letter = 'T';
+          stored.number = TargetNumber(a.p);
+        }
         break;
     }
-    call.Add(stored);
   }
 }
 
@@ -143,8 +133,8 @@ void CallLog::Append(const Pending& call, int result) {
 
 void CallLog::DropOldest() {
   const Record& oldest = records_.front();
-  args_.erase(args_.begin(), args_.begin() + oldest.argCount);
-  texts_.erase(texts_.begin(), texts_.begin() + oldest.textCount);
+  for (uint32_t i = 0; i < oldest.argCount; ++i) args_.pop_front();
+  for (uint32_t i = 0; i < oldest.textCount; ++i) texts_.pop_front();
   records_.pop_front();
 }
 

@@ -89,15 +89,16 @@ class CallLog {
       kName,      // letter and number: B1, S2, M3, L4, T5
       kUnknown,   // ?value.u: a handle the table does not know
     };
-    Form form = Form::kSigned;
-    char letter = 0;
-    unsigned number = 0;
+    // No initialisers: a call keeps a dozen of these on its stack, filled as needed.
+    Form form;
+    char letter;
+    unsigned number;
     union {
       long long i;
       unsigned long long u;
       double d;
       const char* word;
-    } value{};
+    } value;
   };
 
   // A call under way: its arguments, kept by the caller until the call has finished.
@@ -114,7 +115,9 @@ class CallLog {
    private:
     friend class CallLog;
     static constexpr std::size_t kInline = 12;
-    void Add(const StoredArg& arg);
+    // The next argument's place, filled in place (a copy of a half-written argument
+    // would stall on its parts).
+    StoredArg& Next();
 
     const char* name_ = nullptr;
     std::size_t count_ = 0;

@@ -1,5 +1,6 @@
 #include "task/trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -16,12 +17,17 @@ struct TraceSink {
   void* context = nullptr;
   std::FILE* file = nullptr;
   bool ownsFile = false;
+  // Set while a file or an observer takes the lines (written under `mutex`). Without
+  // either a line would only be discarded, so it is not formed at all: the hot paths
+  // (a single-value read traces half a dozen lines) pay one load.
+  std::atomic<bool> listening{false};
 
   void CloseFile() {
     if (file != nullptr && ownsFile) std::fclose(file);
     file = nullptr;
     ownsFile = false;
   }
+  void Update() { listening = file != nullptr || observer != nullptr; }
 };
 
 TraceSink& Sink() {
@@ -39,9 +45,14 @@ void Deliver(const std::string& line) {
   }
 }
 
+bool Listening() {
+  return Sink().listening.load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void Trace(const char* text) noexcept {
+  if (!Listening()) return;
   try {
     std::string line(text != nullptr ? text : "");
     line += '\n';
@@ -52,6 +63,7 @@ void Trace(const char* text) noexcept {
 }
 
 void Trace(const char* text, int number) noexcept {
+  if (!Listening()) return;
   try {
     std::string line(text != nullptr ? text : "");
     line += std::to_string(number);
@@ -78,6 +90,7 @@ void OpenTraceSinkFromEnvironment() noexcept {
       sink.file = std::fopen(target.c_str(), "ab");
       sink.ownsFile = sink.file != nullptr;
     }
+    sink.Update();
   } catch (...) {
   }
 }
@@ -87,6 +100,7 @@ void CloseTraceSink() noexcept {
     TraceSink& sink = Sink();
     std::lock_guard<std::mutex> hold(sink.mutex);
     sink.CloseFile();
+    sink.Update();
   } catch (...) {
   }
 }
@@ -97,6 +111,7 @@ void SetTraceObserver(TraceObserver observer, void* context) noexcept {
     std::lock_guard<std::mutex> hold(sink.mutex);
     sink.observer = observer;
     sink.context = context;
+    sink.Update();
   } catch (...) {
   }
 }

@@ -1,6 +1,7 @@
-// Trace lines: formed for every step the library takes and handed to a sink that
-// discards them, unless AXI_TRACE names a sink ("stderr" or a file path, appended to).
-// Tracing never changes a result and never fails an operation.
+// Trace lines: one for every step the library takes, handed to the sink AXI_TRACE names
+// ("stderr" or a file path, appended to) or to a test's observer; with neither, lines
+// would be discarded and are not formed. Tracing never changes a result and never
+// fails an operation.
 #pragma once
 
 #include <string>
