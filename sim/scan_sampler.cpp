@@ -146,6 +146,13 @@ void ScanSampler::SetLevel(std::size_t entry, double volts) {
   e.level = LevelWord(volts, e);
 }
 
+void ScanSampler::UseSource(std::size_t entry, ValueSource source, const void* context) {
+  Entry& e = entries_[entry];
+  e.now = Source::kFunction;
+  e.source = source;
+  e.context = context;
+}
+
 void ScanSampler::UseSignal(std::size_t entry) {
   Entry& e = entries_[entry];
   e.now = e.own;
@@ -275,6 +282,15 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
           if (e.sineBase % kSineAnchorTicks == 0) AnchorSine(e, e.sineBase);
         }
         for (lane = 0; j < end; ++lane, ++j) out[j * stride] = word(e.s[lane]);
+      }
+      return;
+    }
+    case Source::kFunction: {
+      for (uint64_t j = 0; j < count; ++j) {
+        const uint64_t tick = first + j;
+        const double t = start_ + static_cast<double>(tick) / rate_;
+        const double value = e.source(e.context, e.channel, t, tick * e.perScan + e.before);
+        out[j * stride] = static_cast<Word>(LevelWord(value, e));
       }
       return;
     }

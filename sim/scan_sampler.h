@@ -37,8 +37,11 @@ class ScanSampler {
   bool FollowsOutput(std::size_t entry) const { return entries_[entry].loopback; }
 
   // Per block, before Fill: entry `entry` takes the fixed level `volts` (a fixed input
-  // or the output it follows), or its own signal again.
+  // or the output it follows), values from `source` (volts or units of the channel at
+  // model time t for its sample k; a sensor wired to it), or its own signal again.
+  using ValueSource = double (*)(const void* context, int channel, double t, uint64_t k);
   void SetLevel(std::size_t entry, double volts);
+  void UseSource(std::size_t entry, ValueSource source, const void* context);
   void UseSignal(std::size_t entry);
 
   // Writes the words of `count` scans from tick `first`: 2-byte words (the low half of
@@ -46,7 +49,7 @@ class ScanSampler {
   void Fill(uint64_t first, uint64_t count, unsigned char* out, unsigned bytesPerWord);
 
  private:
-  enum class Source { kRamp, kSine, kLevel, kSquare, kTriangle, kNoise };
+  enum class Source { kRamp, kSine, kLevel, kSquare, kTriangle, kNoise, kFunction };
 
   // Volts to the converter's nearest code, clamped, as a single value converts them.
   struct Converter {
@@ -88,6 +91,8 @@ class ScanSampler {
     uint32_t ownLevel = 0;  // a dc signal's own level
     uint32_t high = 0;      // a square's words in the first and second half period
     uint32_t low = 0;
+    ValueSource source = nullptr;  // kFunction
+    const void* context = nullptr;
   };
 
   uint32_t LevelWord(double volts, const Entry& e) const;

@@ -175,6 +175,10 @@ class Subsystem {
   // The value a described sensor gives the channel now, if it gives one in the channel's
   // active measurement type (subsystem_sensors.cpp).
   bool SensorInput(int channel, double now, uint64_t k, double* value) const;
+  // True when SensorInput gives the channel a value in its active measurement type.
+  bool SensorGivesValue(int channel) const;
+  // SensorInput as a clocked run's sampler calls it (`self` is the subsystem).
+  static double SensedValue(const void* self, int channel, double t, uint64_t k);
   int64_t InputCode(int channel, double gain, double now, uint64_t k) const;
   uint64_t CountNow(double now) const;
   void FreezeCount(double now);

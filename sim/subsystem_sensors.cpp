@@ -121,6 +121,19 @@ int Subsystem::SetDataFilterType(int filter) {
   return VX_OK;
 }
 
+bool Subsystem::SensorGivesValue(int channel) const {
+  const auto it = desc_.sensors.find(channel);
+  if (it == desc_.sensors.end()) return false;
+  return Measures(it->second.kind,
+                  active_.sensors[static_cast<std::size_t>(channel)].measurementType);
+}
+
+double Subsystem::SensedValue(const void* self, int channel, double t, uint64_t k) {
+  double value = 0.0;
+  static_cast<const Subsystem*>(self)->SensorInput(channel, t, k, &value);
+  return value;
+}
+
 bool Subsystem::SensorInput(int channel, double now, uint64_t k, double* value) const {
   const auto it = desc_.sensors.find(channel);
   if (it == desc_.sensors.end()) return false;

@@ -171,8 +171,13 @@ void Subsystem::RefreshLevels() {
   for (std::size_t i = 0; i < sampler.Entries(); ++i) {
     const int channel = sampler.Channel(i);
     const auto fixed = fixedInputs_.find(channel);
+    const bool rampCodes =
+        !stream_.floats && desc_.signals[static_cast<std::size_t>(channel)].shape ==
+                               SignalShape::kRamp;  // raw codes whatever is wired
     if (fixed != fixedInputs_.end()) {
       sampler.SetLevel(i, fixed->second);
+    } else if (!rampCodes && SensorGivesValue(channel)) {
+      sampler.UseSource(i, &Subsystem::SensedValue, this);
     } else if (sampler.FollowsOutput(i)) {
       const Subsystem* source = loopSources_[static_cast<std::size_t>(channel)];
       const int output = desc_.signals[static_cast<std::size_t>(channel)].channel;
