@@ -5,15 +5,41 @@
 #define VXSIM_CALL_FRAME_H
 
 #include <initializer_list>
+#include <mutex>
 #include <new>
 #include <string>
 #include <type_traits>
+
+#if defined(_M_X64) || defined(_M_IX86)
+#include <intrin.h>
+#endif
 
 #include "call_log.h"
 #include "last_error.h"
 #include "simulator.h"
 
 namespace vxsim {
+
+// A moment's pause in a spin-wait (it lets the other hardware thread of the core run).
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(_M_X64) || defined(_M_IX86)
+  _mm_pause();
+#endif
+}
+
+// The simulator's lock for a driver call. The lock is mostly held for a moment, so a
+// caller that finds it taken retries for a few microseconds before it sleeps: going to
+// sleep and being woken would cost either thread far more.
+inline Lock LockBriefly(std::mutex& mutex) {
+  constexpr int kTries = 64;
+  for (int i = 0; i < kTries; ++i) {
+    if (mutex.try_lock()) return Lock(mutex, std::adopt_lock);
+    for (int p = 0; p < 16; ++p) SpinPause();
+  }
+  return Lock(mutex);
+}
 
 // The work of a call: int(Simulator&, Lock&). It may release the lock (to call a
 // callback or a notification target) but must hold it again when it returns normally.
@@ -25,7 +51,7 @@ int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op) {
   } catch (...) {
     return VXE_NO_MEMORY;
   }
-  Lock lock(sim->mutex);
+  Lock lock = LockBriefly(sim->mutex);
   CallLog::Pending call;
   bool logged = false;
   int result = VX_OK;

@@ -24,10 +24,12 @@ VXDAAPI int vxDaPutBuffer(VxSubsystemHandle ss, VxBufferHandle buffer) {
                        [&](Subsystem& s, Simulator& sim) -> int {
                          Buffer* b = sim.BufferFor(buffer);
                          if (b == nullptr) return sim.BadHandle(buffer, "buffer");
-                         const bool waiting = s.StreamWaitsForBuffer();
+                         const bool starved = s.StreamStarved();
                          const int result = s.PutBuffer(*b);
-                         // A run waiting for this buffer goes on at once.
-                         if (result == VX_OK && waiting) sim.engine.Wake(sim);
+                         // A run waiting for its buffers goes on once enough are back.
+                         if (result == VX_OK && starved && s.ready.size() == s.ResumeAt()) {
+                           sim.engine.Wake(sim);
+                         }
                          return result;
                        });
 }

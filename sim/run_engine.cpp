@@ -24,6 +24,10 @@ constexpr double kLongestSleep = 0.005;  // seconds
 // scan, one that has stopped taking them still sees the run end.
 constexpr std::chrono::milliseconds kBufferWait{1000};
 
+// A waiting input with fewer ready buffers than it resumes with goes on after this
+// anyway: the host may be holding the others.
+constexpr std::chrono::microseconds kRefillWait{1000};
+
 // With no clocked run left the thread waits this long for the next before it ends, so
 // a run started again soon after the last one finds it still there.
 constexpr std::chrono::milliseconds kIdleLinger{1000};
@@ -84,13 +88,13 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
       for (const auto& s : board->subsystems) {
         ++order;
         if (!s->Streaming()) continue;
-        if (s->StreamWaitsForBuffer()) {
-          if (pace == Pace::kRealTime &&
-              std::chrono::steady_clock::now() - s->StarvedSince() >= kBufferWait &&
-              gaveUp == nullptr) {
-            gaveUp = s.get();
+        if (pace == Pace::kRealTime && s->StreamStarved()) {
+          const auto waited = std::chrono::steady_clock::now() - s->StarvedSince();
+          if (s->ready.empty()) {
+            if (waited >= kBufferWait && gaveUp == nullptr) gaveUp = s.get();
+            continue;
           }
-          if (pace == Pace::kRealTime) continue;
+          if (s->ready.size() < s->ResumeAt() && waited < kRefillWait) continue;
         }
         // At speed 0 a run that ends by itself does not wait for real time; a wrap-mode
         // run would never end, so it keeps to real time.
@@ -194,9 +198,11 @@ double RunEngine::SleepBefore(const Simulator& sim) const {
   for (const auto& board : sim.boards) {
     for (const auto& s : board->subsystems) {
       if (!s->Streaming()) continue;
-      if (s->StreamWaitsForBuffer()) {  // woken by the buffer, or at the end of the wait
-        const std::chrono::duration<double> left = s->StarvedSince() + kBufferWait - realNow;
-        wait = std::min(wait, left.count());
+      if (s->StreamStarved()) {  // woken by its buffers, or at the end of its wait
+        const auto until =
+            s->StarvedSince() + (s->ready.empty() ? std::chrono::duration<double>(kBufferWait)
+                                                  : std::chrono::duration<double>(kRefillWait));
+        wait = std::min(wait, std::chrono::duration<double>(until - realNow).count());
       } else {
         wait = std::min(wait, (s->NextTickTime() - sim.clock.Now()) / speed);
       }

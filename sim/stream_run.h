@@ -39,10 +39,13 @@ struct StreamRun {
   std::vector<uint32_t> fifo;
   bool fifoFull = false;
   std::size_t fifoWritten = 0;
-  // At speed 0 an input that finds no free buffer waits for one (since `starvedSince`,
-  // real time) instead of ending: its model time stands still meanwhile.
+  // At speed 0 an input that finds no free buffer waits (since `starvedSince`, real
+  // time) instead of ending: its model time stands still meanwhile. It goes on once
+  // `resumeAt` buffers are ready again (half those it started with), so buffers come
+  // back to the host in bursts rather than one thread hand-off per buffer.
   bool starved = false;
   std::chrono::steady_clock::time_point starvedSince;
+  std::size_t resumeAt = 1;
 
   // Output: the next sample of the buffer being played and the samples played so far
   // (sample j goes to channel-list entry j mod n).

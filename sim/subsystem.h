@@ -77,9 +77,11 @@ class Subsystem {
   // buffer waits for one (StreamWaitsForBuffer) instead of ending.
   double StreamTicks(double target, double limit, bool atLimit, std::vector<unsigned>& messages,
                      bool waitForBuffers);
-  // An input waiting for a free buffer, since `StarvedSince` (real time).
-  bool StreamWaitsForBuffer() const;
+  // An input waiting for free buffers, since `StarvedSince` (real time); it goes on
+  // once `ResumeAt` of them are ready.
+  bool StreamStarved() const { return Streaming() && stream_.starved; }
   std::chrono::steady_clock::time_point StarvedSince() const { return stream_.starvedSince; }
+  std::size_t ResumeAt() const { return stream_.resumeAt; }
   // The wait was in vain: the scan is lost and the run ends as without waiting.
   void EndStarvedRun(std::vector<unsigned>& messages);
 

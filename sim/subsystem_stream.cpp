@@ -2,6 +2,7 @@
 // scan, an analog output plays them, both at the actual clock rate. The clock engine
 // calls StreamTicks in time order across subsystems; everything here runs under the
 // simulator's lock and posts nothing itself.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -72,6 +73,7 @@ void Subsystem::BeginStream(double now) {
   stream_.rate = rate;
   stream_.fifo.assign(active_.channelList.size(), 0);
   if (stream_.input) stream_.sampler.Prepare(desc_, active_, now, rate, stream_.floats);
+  stream_.resumeAt = std::max<std::size_t>(1, (ready.size() + inProcess.size()) / 2);
   // The first buffer is in process from the start.
   if (inProcess.empty() && !ready.empty()) {
     inProcess.push_back(ready.front());
@@ -255,10 +257,6 @@ void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) 
   RefreshLevels();
   SampleScan();
   ++stream_.tick;
-}
-
-bool Subsystem::StreamWaitsForBuffer() const {
-  return Streaming() && stream_.starved && ready.empty();
 }
 
 void Subsystem::EndStarvedRun(std::vector<unsigned>& messages) {
