@@ -10,6 +10,7 @@
 //   sim_ns                         CPU of the simulator's clock thread (making samples)
 //   bare_ns, lib_x_bare            the bare loop's CPU and lib_ns against it
 //   starts, gaps                   driver starts during the timed reads, ramp breaks seen
+//   reader_sleeps, notify_sleeps   times per buffer the thread slept (voluntary switches)
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,15 +64,16 @@ void Stream(benchmark::State& state) {
     return;
   }
   std::vector<double> data(std::size_t{perChannel} * channels);
+  int result = AXI_OK;
   auto read = [&]() {
     unsigned size = static_cast<unsigned>(data.size());
     unsigned samples = perChannel;
     unsigned n = channels;
-    return AxiReadDblData2D(&size, data.data(), &task, &samples, &n, 10.0, 0) == AXI_OK &&
-           samples == perChannel;
+    result = AxiReadDblData2D(&size, data.data(), &task, &samples, &n, 10.0, 0);
+    return result == AXI_OK && samples == perChannel;
   };
   if (!read()) {  // starts the run
-    state.SkipWithError("first read failed");
+    state.SkipWithError(("the first read failed: " + std::to_string(result)).c_str());
     AxiCloseTask(&task);
     return;
   }
@@ -81,6 +83,8 @@ void Stream(benchmark::State& state) {
   vxSimClearLog();
   const long reader = bench::ThisThreadId();
   const auto cpuBefore = bench::ThreadCpu();
+  const uint64_t readerSleeps = bench::ThreadSleeps(reader);
+  const uint64_t notifySleeps = bench::ThreadSleeps(notify);
   const auto begun = bench::Clock::now();
   int64_t gaps = 0;
   bool failed = false;
@@ -102,7 +106,10 @@ void Stream(benchmark::State& state) {
   }
   const double wall = bench::Seconds(bench::Clock::now() - begun);
   const auto cpuAfter = bench::ThreadCpu();
-  if (failed) state.SkipWithError("a read failed (the host fell behind or the run ended)");
+  const double buffers = static_cast<double>(state.iterations());
+  state.counters["reader_sleeps"] = (bench::ThreadSleeps(reader) - readerSleeps) / buffers;
+  state.counters["notify_sleeps"] = (bench::ThreadSleeps(notify) - notifySleeps) / buffers;
+  if (failed) state.SkipWithError(("a read failed: " + std::to_string(result)).c_str());
   const int starts = bench::CountCalls("vxDaStart");
   AxiCloseTask(&task);
 

@@ -160,6 +160,7 @@ void WakeUp(benchmark::State& state) {
   state.counters["p99_us"] = bench::Percentile(latencies, 0.99);
   state.counters["bare_p50_us"] = bench::Percentile(bare, 0.5);
   state.counters["bare_p99_us"] = bench::Percentile(bare, 0.99);
+  state.counters["two_hops_p50_us"] = bench::Percentile(twoHops, 0.5);
   state.counters["two_hops_p99_us"] = bench::Percentile(twoHops, 0.99);
   state.counters["x_bare_p99"] = bench::Percentile(latencies, 0.99) / bench::Percentile(bare, 0.99);
 }

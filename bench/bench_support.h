@@ -103,6 +103,26 @@ inline std::map<long, uint64_t> ThreadCpu() {
   return cpu;
 }
 
+// Voluntary context switches (waits that slept) of a thread of this process so far.
+inline uint64_t ThreadSleeps(long id) {
+  const std::string path = "/proc/self/task/" + std::to_string(id) + "/status";
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return 0;
+  char line[256];
+  unsigned long long count = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &count) == 1) break;
+  }
+  std::fclose(file);
+  return count;
+}
+
+inline uint64_t ThreadSleeps(const std::vector<long>& ids) {
+  uint64_t total = 0;
+  for (long id : ids) total += ThreadSleeps(id);
+  return total;
+}
+
 // CPU used between two snapshots by the threads of `ids` (all when empty), in ns.
 inline uint64_t CpuBetween(const std::map<long, uint64_t>& before,
                            const std::map<long, uint64_t>& after, const std::vector<long>& ids) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,26 @@ void ThrowTracedOnFailure(int result) {
 
 bool IsFloatKind(int kind) {
   return kind >= kKindTemperature && kind <= kKindFloatVoltage;
+}
+
+// `scans` interleaved scans of n values into the host's channel-major array, each
+// channel's values as one run into its own block (data + c x samplesPerChannel). The
+// scans go a few hundred at a time, so the source stays in cache across the channels.
+void CopyScans(const double* source, uint64_t scans, unsigned n, double* data,
+               unsigned samplesPerChannel) {
+  if (n == 1) {
+    if (scans > 0) std::memcpy(data, source, static_cast<std::size_t>(scans) * sizeof(double));
+    return;
+  }
+  constexpr uint64_t kScansPerPass = 256;
+  for (uint64_t first = 0; first < scans; first += kScansPerPass) {
+    const uint64_t length = std::min(kScansPerPass, scans - first);
+    for (unsigned c = 0; c < n; ++c) {
+      double* to = data + uint64_t{c} * samplesPerChannel + first;
+      const double* from = source + first * n + c;
+      for (uint64_t s = 0; s < length; ++s) to[s] = from[s * n];
+    }
+  }
 }
 
 // The read's deadline: the time-out in whole seconds (the fraction dropped) after now.
@@ -200,7 +221,8 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
   if (samplesPerChannelRead == nullptr) samplesPerChannelRead = &ignoredSamples;
   *channelsRead = 0;
   *samplesPerChannelRead = 0;
-  const int64_t deadline = DeadlineAfter(timeout);
+  // Single values never wait: only a buffered read needs its deadline (and the clock).
+  const int64_t deadline = m_ClockMode == kClockSingleValue ? 0 : DeadlineAfter(timeout);
 
   const unsigned n = static_cast<unsigned>(m_ChannelList.Count());
   if (channelCount == 0 || channelCount != n) throw AxException(AXI_E_INVALID_NUMBER_OF_CHANNELS);
@@ -273,10 +295,8 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
       const uint64_t left = static_cast<uint64_t>(m_CurrentPoints - m_ReadPos);
       // Whole scans only; the values of one scan go to the same sample number.
       const uint64_t scans = std::min(total - copied, left) / n;
-      const double* source = m_CurrentBuffer.get() + m_ReadPos;
-      for (uint64_t k = 0; k < scans; ++k, ++w) {
-        for (unsigned c = 0; c < n; ++c) data[uint64_t{c} * samplesPerChannel + w] = *source++;
-      }
+      CopyScans(m_CurrentBuffer.get() + m_ReadPos, scans, n, data + w, samplesPerChannel);
+      w += scans;
       m_ReadPos += static_cast<int32_t>(scans * n);
       copied += scans * n;
       // A tail shorter than one scan cannot be placed; it is dropped so the next entry
@@ -313,6 +333,7 @@ int AxAinSubsystem::TakeFrontEntry() {
   }
   m_CurrentBuffer = std::move(m_DataQueue.front().Samples);
   m_CurrentPoints = m_DataQueue.front().Count;
+  m_CurrentCapacity = m_DataQueue.front().Capacity;
   m_DataQueue.pop_front();
   m_ReadPos = 0;
   Trace("    DeQueued Buffer");
@@ -320,7 +341,9 @@ int AxAinSubsystem::TakeFrontEntry() {
 }
 
 void AxAinSubsystem::ReleaseCurrentBuffer() {
+  m_ArrayPool.Give(SampleArray{std::move(m_CurrentBuffer), m_CurrentCapacity});
   m_CurrentBuffer.reset();
+  m_CurrentCapacity = 0;
   m_CurrentPoints = 0;
   m_ReadPos = 0;
 }
@@ -501,8 +524,10 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
       ReturnDriverBuffer(buffer, recycle);
       return;
     }
+    SampleArray array = m_ArrayPool.Take(valid);
     QueuedBuffer entry;
-    entry.Samples.reset(new double[valid]);
+    entry.Samples = std::move(array.Values);
+    entry.Capacity = array.Capacity;
     entry.Count = static_cast<int32_t>(valid);
     void* samples = nullptr;
     ThrowTracedOnFailure(vxMemGetBufferPtr(buffer, &samples));
@@ -548,24 +573,65 @@ void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigne
   if (narrow) {
     Trace(binary ? "    **** binary encoding" : "    **** two's complement encoding");
   }
-  // The code of sample i as the driver stored it.
-  auto code = [&](unsigned i) -> int64_t {
-    if (narrow) {
-      const uint16_t bits = static_cast<const uint16_t*>(samples)[i];
-      return binary ? int64_t{bits} : int64_t{static_cast<int16_t>(bits)};
-    }
-    const uint32_t bits = static_cast<const uint32_t*>(samples)[i];
-    return m_RawFormat ? int64_t{bits} : int64_t{static_cast<int32_t>(bits)};
-  };
-  if (m_RawFormat) {
-    for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(code(i));
+  if (!m_RawFormat) {
+    ConvertVolts(samples, count, n, out);
     return;
   }
+  // Raw codes: the number as the driver stored it (4-byte codes unsigned).
+  if (!narrow) {
+    const auto* words = static_cast<const uint32_t*>(samples);
+    for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(words[i]);
+  } else if (binary) {
+    const auto* words = static_cast<const uint16_t*>(samples);
+    for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(words[i]);
+  } else {
+    const auto* words = static_cast<const int16_t*>(samples);
+    for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(words[i]);
+  }
+}
+
+void AxAinSubsystem::ConvertVolts(const void* samples, unsigned count, unsigned n, double* out) {
+  // Entries that receive samples (a buffer may hold less than one scan).
+  const unsigned used = std::min(n, count);
   std::vector<ChannelEntry> entries;
-  entries.reserve(n);
-  for (unsigned c = 0; c < n; ++c) entries.push_back(m_ChannelList.At(static_cast<int>(c)));
-  for (unsigned i = 0; i < count; ++i) {
-    out[i] = ConvertCode(entries[i % n], static_cast<int32_t>(code(i)));
+  entries.reserve(used);
+  for (unsigned c = 0; c < used; ++c) entries.push_back(m_ChannelList.At(static_cast<int>(c)));
+  auto convert = [&](const CodeConversion& conversion, unsigned first, std::size_t values,
+                     std::size_t stride) {
+    if (m_BytesPerSample == 2) {
+      conversion.Convert(static_cast<const uint16_t*>(samples) + first, values, stride,
+                         out + first);
+    } else {
+      conversion.Convert(static_cast<const int32_t*>(samples) + first, values, stride, out + first);
+    }
+  };
+  // The usual list: every entry in volts with the same gain and scaling, so the whole
+  // buffer is one contiguous pass.
+  const ChannelEntry& lead = entries.front();
+  bool alike = true;
+  for (const ChannelEntry& e : entries) {
+    alike = alike && e.Kind == kKindVoltage && e.Gain == lead.Gain &&
+            e.Multiplier == lead.Multiplier && e.Addend == lead.Addend;
+  }
+  if (alike) {
+    convert(CodeConversion(m_RangeMin, m_RangeMax, lead.Gain, m_Resolution, m_Encoding,
+                           lead.Multiplier, lead.Addend),
+            0, count, 1);
+    return;
+  }
+  // Otherwise one pass per entry over its own samples (every n-th), then a kind's own
+  // conversion of the volts where it has one.
+  for (unsigned c = 0; c < used; ++c) {
+    const ChannelEntry& e = entries[c];
+    const std::size_t values = (count - c + n - 1) / n;
+    convert(CodeConversion(m_RangeMin, m_RangeMax, e.Gain, m_Resolution, m_Encoding, e.Multiplier,
+                           e.Addend),
+            c, values, n);
+    if (e.Kind == kKindVoltage) continue;
+    for (std::size_t j = 0; j < values; ++j) {
+      double& value = out[c + j * n];
+      value = ConvertSensorVolts(e, value);
+    }
   }
 }
 
@@ -647,8 +713,14 @@ void AxAinSubsystem::ReleaseDriverBuffers() {
 }
 
 void AxAinSubsystem::ClearDataQueue() {
-  std::lock_guard<std::mutex> lock(m_QueueLock);
-  m_DataQueue.clear();
+  std::deque<QueuedBuffer> cleared;
+  {
+    std::lock_guard<std::mutex> lock(m_QueueLock);
+    cleared.swap(m_DataQueue);
+  }
+  for (QueuedBuffer& entry : cleared) {
+    m_ArrayPool.Give(SampleArray{std::move(entry.Samples), entry.Capacity});
+  }
 }
 
 size_t AxAinSubsystem::QueuedBufferCount() {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "subsystem/sample_pool.h"
 #include "subsystem/subsystem.h"
 
 namespace axi {
@@ -24,11 +25,13 @@ namespace axi {
 // Converted values of one driver buffer: scan after scan, channel after channel. An entry
 // with a GapCode holds no values: it marks where scans are missing (a buffer the handler
 // had to drop, or a run that ran out of buffers), and the read that reaches it ends there
-// with that code.
+// with that code. The array comes from the subsystem's pool and holds Capacity values,
+// Count of them used.
 struct QueuedBuffer {
   std::unique_ptr<double[]> Samples;
   int32_t Count = 0;
   int32_t GapCode = 0;
+  std::size_t Capacity = 0;
 };
 
 // The registry key of the library's settings (local machine).
@@ -167,6 +170,7 @@ class AxAinSubsystem : public AxSubsystem {
   // Takes the front entry as the read cursor; a gap marker there is removed instead and
   // its code returned (0 otherwise).
   int TakeFrontEntry();
+  // The read cursor lets go of its entry; the array goes back to the pool.
   void ReleaseCurrentBuffer();
   // A finite read's one driver buffer, replacing any earlier ones.
   void QueueFiniteBuffer();
@@ -183,10 +187,17 @@ class AxAinSubsystem : public AxSubsystem {
   // refuses is offered once more, then freed, so it is never lost. True when it went back.
   bool ReturnDriverBuffer(VxBufferHandle buffer, bool recycle);
   void FreeUnread(VxBufferHandle buffer);
+  // One buffer of `count` samples for `n` list entries into `out`, in one pass per
+  // buffer: float values, raw codes, or volts (per entry the checks and constants once,
+  // one pass over all samples when every entry converts alike; strain and bridge-sensor
+  // entries then through their per-value conversion).
   void ConvertSamples(const void* samples, unsigned count, unsigned n, double* out);
+  void ConvertVolts(const void* samples, unsigned count, unsigned n, double* out);
 
+  SampleArrayPool m_ArrayPool;
   std::deque<QueuedBuffer> m_DataQueue;
   std::mutex m_QueueLock;
+  std::size_t m_CurrentCapacity = 0;  // of the read cursor's array (m_CurrentBuffer)
   platform::AutoResetEvent m_NewBufferEvent;
   int32_t m_Encoding = 0;
   int32_t m_ThermocoupleSupport = 0;

@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "axi/axi.h"
 #include "task/ax_exception.h"
@@ -63,6 +66,80 @@ TEST(CodeToVoltsTest, RefusesGainsOfZeroOrLess) {
     EXPECT_EQ(AXI_E_INVALID_GAIN, CodeOf([&] { CodeToVolts(-10, 10, gain, 16, kBin, 0, 1, 0); }));
   }
   EXPECT_EQ(AXI_E_INVALID_RESOLUTION, CodeOf([] { CodeToVolts(-10, 10, 1, 33, kBin, 0, 1, 0); }));
+}
+
+// The per-buffer pass must give CodeToVolts's value to the bit for every code, strided
+// or not; the ranges, gains (powers of two and others) and scalings are a spread of
+// what hosts use.
+TEST(CodeConversionTest, EveryCodeOfA16BitConverterMatchesCodeToVoltsBitForBit) {
+  struct Range {
+    double min, max;
+  } const ranges[] = {{-10, 10}, {0, 5}, {-1.25, 3.7}, {-0.001, 0.001}};
+  const double gains[] = {1, 2, 8, 0.5, 3, 7.3};
+  struct Scaling {
+    double multiplier, addend;
+  } const scalings[] = {{1, 0}, {2.5, -1.125}, {-0.3, 1e-3}};
+  std::vector<uint16_t> words(65536);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(i * 40503u);
+  std::vector<double> fast(words.size());
+  for (int encoding : {kBin, kTwos}) {
+    for (const Range& r : ranges) {
+      for (double gain : gains) {
+        for (const Scaling& sc : scalings) {
+          const CodeConversion conversion(r.min, r.max, gain, 16, encoding, sc.multiplier,
+                                          sc.addend);
+          for (std::size_t stride : {std::size_t{1}, std::size_t{3}}) {
+            const std::size_t count = (words.size() + stride - 1) / stride;
+            conversion.Convert(words.data(), count, stride, fast.data());
+            for (std::size_t j = 0; j < count; ++j) {
+              const uint16_t word = words[j * stride];
+              // The code as the driver's 2-byte sample gives it: unsigned or signed.
+              const int32_t code =
+                  encoding == kBin ? int32_t{word} : int32_t{static_cast<int16_t>(word)};
+              const double expected =
+                  CodeToVolts(r.min, r.max, gain, 16, encoding, code, sc.multiplier, sc.addend);
+              ASSERT_EQ(0, std::memcmp(&expected, &fast[j * stride], sizeof expected))
+                  << "code " << code << " encoding " << encoding << " range " << r.min << ".."
+                  << r.max << " gain " << gain << " stride " << stride << ": " << expected << " vs "
+                  << fast[j * stride];
+              const double single = conversion.Volts(code);
+              ASSERT_EQ(0, std::memcmp(&expected, &single, sizeof expected)) << "code " << code;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CodeConversionTest, FourByteCodesMatchCodeToVoltsAndItsChecksComeInItsOrder) {
+  const int32_t codes[] = {0,
+                           1,
+                           -1,
+                           4095,
+                           0x7FFFFF,
+                           -0x800000,
+                           0x12345678,
+                           std::numeric_limits<int32_t>::min(),
+                           std::numeric_limits<int32_t>::max()};
+  for (int encoding : {kBin, kTwos}) {
+    for (int resolution : {12, 24, 32}) {
+      for (double gain : {1.0, 4.0, 3.0}) {
+        const CodeConversion conversion(-10, 10, gain, resolution, encoding, 1.5, 0.25);
+        double out[std::size(codes)];
+        conversion.Convert(codes, std::size(codes), 1, out);
+        for (std::size_t i = 0; i < std::size(codes); ++i) {
+          const double expected =
+              CodeToVolts(-10, 10, gain, resolution, encoding, codes[i], 1.5, 0.25);
+          EXPECT_EQ(0, std::memcmp(&expected, &out[i], sizeof expected))
+              << "code " << codes[i] << " resolution " << resolution << " encoding " << encoding;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(AXI_E_INVALID_GAIN, CodeOf([] { CodeConversion(-10, 10, 0.0, 33, kBin, 1, 0); }));
+  EXPECT_EQ(AXI_E_INVALID_RESOLUTION, CodeOf([] { CodeConversion(-10, 10, 1.0, 33, kBin, 1, 0); }));
+  EXPECT_EQ(AXI_E_INVALID_RESOLUTION, CodeOf([] { CodeConversion(-10, 10, 1.0, 0, kTwos, 1, 0); }));
 }
 
 TEST(VoltsToCodeTest, ConvertsClampsAndTruncates) {
