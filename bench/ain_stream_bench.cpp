@@ -9,6 +9,9 @@
 //                                  thread, their sum (driver calls they make included)
 //   sim_ns                         CPU of the simulator's clock thread (making samples)
 //   bare_ns, lib_x_bare            the bare loop's CPU and lib_ns against it
+//   pipe_ns, lib_x_pipe            CPU of a bare two-thread pipeline (convert on one thread,
+//                                  copy out on another, condition variables between), and
+//                                  lib_ns against it: what the threads themselves cost
 //   starts, gaps                   driver starts during the timed reads, ramp breaks seen
 //   reader_sleeps, notify_sleeps   times per buffer the thread slept (voluntary switches)
 #include <cmath>
@@ -40,6 +43,8 @@ void Stream(benchmark::State& state) {
   const auto perBuffer = static_cast<unsigned>(state.range(2));
   const unsigned perChannel = perBuffer / channels;
   const double bare = bench::BareNanosPerSample(std::size_t{perChannel} * channels, channels);
+  const double pipeline =
+      bench::BarePipelineNanosPerSample(std::size_t{perChannel} * channels, channels);
 
   if (vxSimLoadConfig(bench::InputBoard(0.0, Signal(shape)).c_str()) != 0) {
     state.SkipWithError(vxSimLastError());
@@ -134,6 +139,8 @@ void Stream(benchmark::State& state) {
   state.counters["sim_ns"] = simNs;
   state.counters["bare_ns"] = bare;
   state.counters["lib_x_bare"] = (readerNs + notifyNs) / bare;
+  state.counters["pipe_ns"] = pipeline;
+  state.counters["lib_x_pipe"] = (readerNs + notifyNs) / pipeline;
   state.counters["starts"] = starts;
   state.counters["gaps"] = static_cast<double>(gaps);
 }

@@ -6,15 +6,20 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "axi/axi.h"
@@ -77,6 +82,72 @@ inline double BareNanosPerSample(std::size_t samples, unsigned channels) {
     passes.push_back(Seconds(Clock::now() - begun) * 1e9 / static_cast<double>(rounds * samples));
   }
   return Median(passes);
+}
+
+inline double ThreadCpuNanos() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+// The least any two-thread pipeline must do: one thread converts each buffer (as the bare
+// loop does) into an array from a small pool and queues it, the other waits for it,
+// copies it out channel-major and gives the array back; both sleep on condition
+// variables when there is nothing to do. CPU nanoseconds per sample of both threads.
+inline double BarePipelineNanosPerSample(std::size_t samples, unsigned channels) {
+  constexpr std::size_t kArrays = 8;
+  const std::size_t buffers = std::max<std::size_t>(64, (std::size_t{32} << 20) / samples);
+  std::vector<uint16_t> codes(samples);
+  for (std::size_t i = 0; i < samples; ++i) codes[i] = static_cast<uint16_t>(i * 7919u);
+  std::vector<std::vector<double>> arrays(kArrays, std::vector<double>(samples));
+  std::vector<double> host(samples);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::size_t> full;
+  std::deque<std::size_t> free;
+  for (std::size_t a = 0; a < kArrays; ++a) free.push_back(a);
+  double producerCpu = 0.0;
+  std::thread producer([&] {
+    const double begun = ThreadCpuNanos();
+    const double step = 20.0 / 65536.0;
+    for (std::size_t b = 0; b < buffers; ++b) {
+      std::size_t a = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !free.empty(); });
+        a = free.front();
+        free.pop_front();
+      }
+      double* to = arrays[a].data();
+      for (std::size_t i = 0; i < samples; ++i) to[i] = codes[i] * step - 10.0;
+      std::lock_guard<std::mutex> lock(mutex);
+      full.push_back(a);
+      changed.notify_all();
+    }
+    producerCpu = ThreadCpuNanos() - begun;
+  });
+  const double begun = ThreadCpuNanos();
+  const std::size_t scans = samples / channels;
+  for (std::size_t b = 0; b < buffers; ++b) {
+    std::size_t a = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return !full.empty(); });
+      a = full.front();
+      full.pop_front();
+    }
+    const double* from = arrays[a].data();
+    for (unsigned c = 0; c < channels; ++c) {
+      for (std::size_t s = 0; s < scans; ++s) host[c * scans + s] = from[s * channels + c];
+    }
+    benchmark::ClobberMemory();
+    std::lock_guard<std::mutex> lock(mutex);
+    free.push_back(a);
+    changed.notify_all();
+  }
+  const double consumerCpu = ThreadCpuNanos() - begun;
+  producer.join();
+  return (producerCpu + consumerCpu) / static_cast<double>(buffers * samples);
 }
 
 // ---- CPU per thread ---------------------------------------------------------------
