@@ -16,24 +16,7 @@ fail() {
   exit 125
 }
 
-# Finds a Wine program on the PATH or beside the other Wine binaries (Debian's wine64
-# package keeps both the loader and the server in /usr/lib/wine, off the PATH).
-find_wine_program() {
-  local name
-  for name in "$@"; do
-    if command -v "$name" >/dev/null 2>&1; then
-      command -v "$name"
-      return 0
-    fi
-  done
-  for name in "$@"; do
-    if [ -x "/usr/lib/wine/$name" ]; then
-      echo "/usr/lib/wine/$name"
-      return 0
-    fi
-  done
-  return 1
-}
+. "$(dirname "$0")/wine-programs.sh"
 
 wine=$(find_wine_program wine64 wine) || fail "no Wine loader (wine64 or wine) found"
 wineserver=$(find_wine_program wineserver64 wineserver) ||
