@@ -59,6 +59,42 @@ void StoreRead1D(const double* values, int asked, Integer* out, int read, int* c
   if (countRead != nullptr) *countRead = read;
 }
 
+// An integer two-dimensional read: the double read into the scratch array, then the
+// integer store, which also runs when the read ends with a code after copying.
+template <typename Integer>
+void ReadInteger2D(AxSubsystem& subsystem, double* scratch, Integer* data,
+                   unsigned samplesPerChannel, unsigned channelCount, double timeout,
+                   unsigned char noWait, unsigned* channelsRead, unsigned* samplesPerChannelRead) {
+  unsigned channels = 0;
+  unsigned samples = 0;
+  try {
+    subsystem.ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels,
+                            &samples);
+  } catch (const AxException&) {
+    if (channels != 0) {
+      StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
+                  samplesPerChannelRead);
+    }
+    throw;
+  }
+  StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
+              samplesPerChannelRead);
+}
+
+// The one-dimensional form of the same.
+template <typename Integer>
+void ReadInteger1D(AxSubsystem& subsystem, double* scratch, Integer* data, int count,
+                   double timeout, unsigned char noWait, int* countRead) {
+  int read = -1;
+  try {
+    subsystem.ReadDblData1D(scratch, count, timeout, noWait, &read);
+  } catch (const AxException&) {
+    StoreRead1D(scratch, count, data, read, countRead);
+    throw;
+  }
+  StoreRead1D(scratch, count, data, read, countRead);
+}
+
 }  // namespace
 
 void AxSubsystem::RequireOneChannel() const {
@@ -122,35 +158,15 @@ void AxSubsystem::ReadU32Data1D(unsigned* data, int count, double timeout, unsig
                                 int* countRead) {
   RequireOneChannel();
   RequireCount(count);
-  double* scratch = GetScratch(count);
-  int read = -1;
-  try {
-    ReadDblData1D(scratch, count, timeout, noWait, &read);
-  } catch (const AxException&) {
-    StoreRead1D(scratch, count, data, read, countRead);
-    throw;
-  }
-  StoreRead1D(scratch, count, data, read, countRead);
+  ReadInteger1D(*this, GetScratch(count), data, count, timeout, noWait, countRead);
 }
 
 void AxSubsystem::ReadU32Data2D(unsigned* data, unsigned samplesPerChannel, unsigned channelCount,
                                 double timeout, unsigned char noWait, unsigned* channelsRead,
                                 unsigned* samplesPerChannelRead) {
-  const int count = ElementCount(samplesPerChannel, channelCount);
-  double* scratch = GetScratch(count);
-  unsigned channels = 0;
-  unsigned samples = 0;
-  try {
-    ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
-  } catch (const AxException&) {
-    if (channels != 0) {
-      StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
-                  samplesPerChannelRead);
-    }
-    throw;
-  }
-  StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
-              samplesPerChannelRead);
+  double* scratch = GetScratch(ElementCount(samplesPerChannel, channelCount));
+  ReadInteger2D(*this, scratch, data, samplesPerChannel, channelCount, timeout, noWait,
+                channelsRead, samplesPerChannelRead);
 }
 
 void AxSubsystem::ReadU16DataPt(unsigned short* value, double timeout) {
@@ -166,36 +182,16 @@ void AxSubsystem::ReadU16Data1D(unsigned short* data, int count, double timeout,
   RequireOneChannel();
   RequireNarrowSamples();
   RequireCount(count);
-  double* scratch = GetScratch(count);
-  int read = -1;
-  try {
-    ReadDblData1D(scratch, count, timeout, noWait, &read);
-  } catch (const AxException&) {
-    StoreRead1D(scratch, count, data, read, countRead);
-    throw;
-  }
-  StoreRead1D(scratch, count, data, read, countRead);
+  ReadInteger1D(*this, GetScratch(count), data, count, timeout, noWait, countRead);
 }
 
 void AxSubsystem::ReadU16Data2D(unsigned short* data, unsigned samplesPerChannel,
                                 unsigned channelCount, double timeout, unsigned char noWait,
                                 unsigned* channelsRead, unsigned* samplesPerChannelRead) {
   RequireNarrowSamples();
-  const int count = ElementCount(samplesPerChannel, channelCount);
-  double* scratch = GetScratch(count);
-  unsigned channels = 0;
-  unsigned samples = 0;
-  try {
-    ReadDblData2D(scratch, samplesPerChannel, channelCount, timeout, noWait, &channels, &samples);
-  } catch (const AxException&) {
-    if (channels != 0) {
-      StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
-                  samplesPerChannelRead);
-    }
-    throw;
-  }
-  StoreRead2D(scratch, samplesPerChannel, channelCount, data, channels, samples, channelsRead,
-              samplesPerChannelRead);
+  double* scratch = GetScratch(ElementCount(samplesPerChannel, channelCount));
+  ReadInteger2D(*this, scratch, data, samplesPerChannel, channelCount, timeout, noWait,
+                channelsRead, samplesPerChannelRead);
 }
 
 // ---- Writes ----
