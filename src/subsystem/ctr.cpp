@@ -89,6 +89,9 @@ void AxCtrSubsystem::ReadDblDataPt(double* value, double timeout) {
   if (m_Mode == VX_CTR_MEASURE) {
     const uint32_t count = SettledMeasurement(timeout, deadline);
     const double clock = CapabilityValue(kCapClockFrequency);
+    // Without a usable clock the count cannot be turned into time: the board is at fault,
+    // and an infinite period or a zero frequency must not pass for a measurement.
+    if (!(clock > 0.0) || !std::isfinite(clock)) throw AxException(AXI_E_DEVICE_ERROR);
     const double milliseconds = static_cast<double>(count) / clock * 1000.0;
     result = m_MeasureKind == kFrequency ? 1.0 / milliseconds : milliseconds;
     // Re-arm for the next measurement.

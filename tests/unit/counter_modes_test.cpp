@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -342,6 +343,31 @@ TEST_F(CounterTest, MeasurementIsConvertedWithTheCounterClock) {
     ASSERT_EQ(0, task->ReadDblDataPt(&value, 0)) << c.name;
     EXPECT_DOUBLE_EQ(c.expected, value) << c.name;
     ASSERT_EQ(0, task->SubsystemStop(1));
+  }
+}
+
+// A board that reports no usable clock cannot have its counts turned into time: each
+// measurement kind fails with 1010 instead of reporting an infinite period or a zero
+// frequency as a result.
+TEST_F(CounterTest, MeasurementWithoutAUsableClockIsADeviceError) {
+  const std::function<int(AxTask&)> kinds[] = {
+      [](AxTask& t) { return t.SubsystemSetCtrPeriodMode(1); },
+      [](AxTask& t) { return t.SubsystemSetCtrFreqMode(0); },
+      [](AxTask& t) { return t.SubsystemSetCtrMeasureMode(750, 753); },
+  };
+  const double clocks[] = {0.0, -1.0e6};  // the simulated board takes finite values only
+  AxTask* task = Open(kCtr);
+  FixCount(2000);
+  for (double clock : clocks) {
+    ASSERT_EQ(0, vxSimSetCapability("T0", kCtr, 0, 67, clock));
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+      SCOPED_TRACE("clock " + std::to_string(clock) + ", kind " + std::to_string(k));
+      ASSERT_EQ(0, kinds[k](*task));
+      double value = -7.0;
+      EXPECT_EQ(AXI_E_DEVICE_ERROR, task->ReadDblDataPt(&value, 0));
+      EXPECT_EQ(-7.0, value) << "no result is handed out";
+      ASSERT_EQ(0, task->SubsystemStop(1));
+    }
   }
 }
 
