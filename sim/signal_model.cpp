@@ -8,6 +8,10 @@ namespace vxsim {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// An event due within this much model time is counted, as clocked runs take a sample due
+// within their slack: a span like 0.7 - 0.2 of decimal steps lands a hair below the exact
+// multiple of the period and would otherwise lose its last event.
+constexpr double kCountSlackSeconds = 1e-9;
 
 uint64_t Mask(int resolution) {
   return resolution >= 64 ? ~0ULL : (1ULL << resolution) - 1ULL;
@@ -43,7 +47,8 @@ int64_t RampCode(const SignalDesc& s, uint64_t k, int resolution, int encoding) 
 uint64_t CountValue(const SignalDesc& s, double seconds, int resolution) {
   uint64_t raw = 0;
   if (s.shape == SignalShape::kRamp) {
-    const double events = std::floor(s.rate * (seconds > 0.0 ? seconds : 0.0));
+    const double elapsed = seconds > 0.0 ? seconds + kCountSlackSeconds : 0.0;
+    const double events = std::floor(s.rate * elapsed);
     const auto count = static_cast<uint64_t>(std::fmod(events, 18446744073709551616.0));
     raw = static_cast<uint64_t>(static_cast<int64_t>(s.start)) +
           count * static_cast<uint64_t>(static_cast<int64_t>(s.step));

@@ -253,6 +253,36 @@ TEST_F(Counters, CountWhileRunningAndHoldWhenStopped) {
   EXPECT_EQ(Count(ct), 12u);
 }
 
+// Model time is a sum of decimal steps, so the span since the start is seldom exact in
+// binary: a counter read a whole number of periods after its start still shows every
+// event, and a fraction of a period still counts nothing extra.
+TEST_F(Counters, CountsAreExactForWholePeriodsWhateverTheStartTime) {
+  struct Case {
+    double start;    // model time of the start
+    double advance;  // then this much time passes
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {0.2, 0.5, 500}, {0.7, 0.1, 100},   {0.7, 0.2, 200},   {1.1, 0.003, 3}, {2.3, 1.3, 1300},
+      {0.0, 0.5, 500}, {0.3, 0.0125, 12}, {0.7, 0.0999, 99}, {0.2, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.start) + ", advance " + std::to_string(c.advance));
+    Load(
+        R"({"clock": "manual", "boards": [{"name": "A", "subsystems": [{"type": 5, "element": 0}]}]})");
+    const VxSubsystemHandle ct = Subsystem("A", VX_SS_CT, 0);  // 1000 counts per second
+    if (c.start > 0.0) {
+      ASSERT_EQ(vxSimAdvance(c.start), 0);
+    }
+    ASSERT_EQ(vxDaConfig(ct), 0);
+    ASSERT_EQ(vxDaStart(ct), 0);
+    if (c.advance > 0.0) {
+      ASSERT_EQ(vxSimAdvance(c.advance), 0);
+    }
+    EXPECT_EQ(Count(ct), c.expected);
+  }
+}
+
 TEST_F(Counters, MeasurementReportsBaseClockTicksPerEvent) {
   Load(
       R"({"clock": "manual", "boards": [{"name": "A", "subsystems": [{"type": 5, "element": 0}]}]})");
