@@ -393,6 +393,7 @@ void AxAinSubsystem::StartAcquisition(bool keepQueued) {
   if (!keepQueued) ClearDataQueue();  // a partly copied current entry is kept
   if (m_ClockMode != kClockSingleValue) {
     if (Capability(VX_CAP_CONTINUOUS) == 0) throw AxException(AXI_E_NO_TIMED_IO);
+    PublishConversionSettings();  // before the first buffer of the run can arrive
     if (RunState() == kRunStateIdle) {
       StartDriverOrList();
       if (m_SyncMode == kSyncMaster) {
@@ -487,7 +488,8 @@ void AxAinSubsystem::FreeUnread(VxBufferHandle buffer) {
 }
 
 void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
-  const unsigned n = static_cast<unsigned>(m_ChannelList.Count());
+  const std::shared_ptr<const ConversionSettings> settings = CurrentConversionSettings();
+  const unsigned n = settings ? static_cast<unsigned>(settings->Entries.size()) : 0;
   Trace("*** AxAinSubsystem BUFFER DONE ****");
   VxBufferHandle buffer = 0;
   const int taken = vxDaGetBuffer(m_Handle, &buffer);
@@ -534,7 +536,7 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
     if ((m_BytesPerSample != 2 && m_BytesPerSample != 4) || n == 0) {
       throw AxException(AXI_E_INVALID_CONDITION);
     }
-    ConvertSamples(samples, valid, n, entry.Samples.get());
+    ConvertSamples(*settings, samples, valid, entry.Samples.get());
     size_t queued = 0;
     {
       std::lock_guard<std::mutex> lock(m_QueueLock);
@@ -554,13 +556,14 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
   if (ReturnDriverBuffer(buffer, recycle) && dropped == 0) m_NewBufferEvent.Set();
 }
 
-void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigned n, double* out) {
-  const ChannelEntry first = m_ChannelList.At(0);
+void AxAinSubsystem::ConvertSamples(const ConversionSettings& settings, const void* samples,
+                                    unsigned count, double* out) {
+  const ChannelEntry& first = settings.Entries.front();
   if (IsFloatKind(first.Kind)) {
     Trace("    **** Float Temp");
     const float* floats = static_cast<const float*>(samples);
     for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(floats[i]);
-    if (!m_RawFormat) ConvertFloatScans(out, count, n);
+    if (!m_RawFormat) ConvertFloatScans(settings.Entries, out, count);
     return;
   }
   const bool binary = m_Encoding == kEncodingBinary;
@@ -574,7 +577,7 @@ void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigne
     Trace(binary ? "    **** binary encoding" : "    **** two's complement encoding");
   }
   if (!m_RawFormat) {
-    ConvertVolts(samples, count, n, out);
+    ConvertVolts(settings, samples, count, out);
     return;
   }
   // Raw codes: the number as the driver stored it (4-byte codes unsigned).
@@ -590,12 +593,12 @@ void AxAinSubsystem::ConvertSamples(const void* samples, unsigned count, unsigne
   }
 }
 
-void AxAinSubsystem::ConvertVolts(const void* samples, unsigned count, unsigned n, double* out) {
+void AxAinSubsystem::ConvertVolts(const ConversionSettings& settings, const void* samples,
+                                  unsigned count, double* out) {
+  const std::vector<ChannelEntry>& entries = settings.Entries;
+  const unsigned n = static_cast<unsigned>(entries.size());
   // Entries that receive samples (a buffer may hold less than one scan).
   const unsigned used = std::min(n, count);
-  std::vector<ChannelEntry> entries;
-  entries.reserve(used);
-  for (unsigned c = 0; c < used; ++c) entries.push_back(m_ChannelList.At(static_cast<int>(c)));
   auto convert = [&](const CodeConversion& conversion, unsigned first, std::size_t values,
                      std::size_t stride) {
     if (m_BytesPerSample == 2) {
@@ -609,13 +612,14 @@ void AxAinSubsystem::ConvertVolts(const void* samples, unsigned count, unsigned 
   // buffer is one contiguous pass.
   const ChannelEntry& lead = entries.front();
   bool alike = true;
-  for (const ChannelEntry& e : entries) {
+  for (unsigned c = 0; c < used; ++c) {
+    const ChannelEntry& e = entries[c];
     alike = alike && e.Kind == kKindVoltage && e.Gain == lead.Gain &&
             e.Multiplier == lead.Multiplier && e.Addend == lead.Addend;
   }
   if (alike) {
-    convert(CodeConversion(m_RangeMin, m_RangeMax, lead.Gain, m_Resolution, m_Encoding,
-                           lead.Multiplier, lead.Addend),
+    convert(CodeConversion(settings.RangeMin, settings.RangeMax, lead.Gain, m_Resolution,
+                           m_Encoding, lead.Multiplier, lead.Addend),
             0, count, 1);
     return;
   }
@@ -624,8 +628,8 @@ void AxAinSubsystem::ConvertVolts(const void* samples, unsigned count, unsigned 
   for (unsigned c = 0; c < used; ++c) {
     const ChannelEntry& e = entries[c];
     const std::size_t values = (count - c + n - 1) / n;
-    convert(CodeConversion(m_RangeMin, m_RangeMax, e.Gain, m_Resolution, m_Encoding, e.Multiplier,
-                           e.Addend),
+    convert(CodeConversion(settings.RangeMin, settings.RangeMax, e.Gain, m_Resolution, m_Encoding,
+                           e.Multiplier, e.Addend),
             c, values, n);
     if (e.Kind == kKindVoltage) continue;
     for (std::size_t j = 0; j < values; ++j) {
@@ -721,6 +725,22 @@ void AxAinSubsystem::ClearDataQueue() {
   for (QueuedBuffer& entry : cleared) {
     m_ArrayPool.Give(SampleArray{std::move(entry.Samples), entry.Capacity});
   }
+}
+
+void AxAinSubsystem::PublishConversionSettings() {
+  auto settings = std::make_shared<ConversionSettings>();
+  const int count = m_ChannelList.Count();
+  settings->Entries.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) settings->Entries.push_back(m_ChannelList.At(i));
+  settings->RangeMin = m_RangeMin;
+  settings->RangeMax = m_RangeMax;
+  std::lock_guard<std::mutex> lock(m_ConversionLock);
+  m_ConversionSettings = std::move(settings);
+}
+
+std::shared_ptr<const ConversionSettings> AxAinSubsystem::CurrentConversionSettings() {
+  std::lock_guard<std::mutex> lock(m_ConversionLock);
+  return m_ConversionSettings;
 }
 
 size_t AxAinSubsystem::QueuedBufferCount() {

@@ -3,7 +3,11 @@
 // of driver buffers circulating; the notification thread converts each finished buffer
 // into a QueuedBuffer of the data queue, from which host reads take their values.
 //
-// Threads: m_QueueLock guards m_DataQueue (handler appends, reads take, Start clears);
+// Threads: the handler never touches the channel list (its cursor moves even on a lookup):
+// it converts with the ConversionSettings that host threads publish under
+// m_ConversionLock at a start and after every entry change, taken once per buffer, so a
+// change takes effect from the next buffer converted. m_QueueLock guards m_DataQueue
+// (handler appends, reads take, Start clears);
 // m_NewBufferEvent wakes a waiting read; m_AbortRequested is set by Stop(false) on either
 // thread and polled by reads.
 #pragma once
@@ -15,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "subsystem/sample_pool.h"
@@ -32,6 +37,14 @@ struct QueuedBuffer {
   int32_t Count = 0;
   int32_t GapCode = 0;
   std::size_t Capacity = 0;
+};
+
+// What the notification thread converts a buffer with: the channel list's entries and the
+// range as they were when the run started or an entry last changed.
+struct ConversionSettings {
+  std::vector<ChannelEntry> Entries;
+  double RangeMin = 0.0;
+  double RangeMax = 0.0;
 };
 
 // The registry key of the library's settings (local machine).
@@ -131,9 +144,9 @@ class AxAinSubsystem : public AxSubsystem {
   double ConvertSensorVolts(const ChannelEntry& entry, double volts);
   // A float value of the device: float voltages scaled, other kinds as delivered.
   double ConvertFloatValue(const ChannelEntry& entry, double value);
-  // Whole scans of float values (count values, n channels) in place: float voltages
+  // Whole scans of float values (count values, one per entry) in place: float voltages
   // scaled, strain and bridge-sensor channels converted, other kinds as delivered.
-  void ConvertFloatScans(double* values, unsigned count, unsigned n);
+  void ConvertFloatScans(const std::vector<ChannelEntry>& entries, double* values, unsigned count);
 
   // Sensor-setting steps shared by the operations (ain_sensors.cpp).
   // Refuses with the code of the first capability the board lacks, in the order given.
@@ -191,12 +204,20 @@ class AxAinSubsystem : public AxSubsystem {
   // buffer: float values, raw codes, or volts (per entry the checks and constants once,
   // one pass over all samples when every entry converts alike; strain and bridge-sensor
   // entries then through their per-value conversion).
-  void ConvertSamples(const void* samples, unsigned count, unsigned n, double* out);
-  void ConvertVolts(const void* samples, unsigned count, unsigned n, double* out);
+  void ConvertSamples(const ConversionSettings& settings, const void* samples, unsigned count,
+                      double* out);
+  void ConvertVolts(const ConversionSettings& settings, const void* samples, unsigned count,
+                    double* out);
+  // Host threads: a copy of the entries and range for the handler, swapped in whole.
+  void PublishConversionSettings();
+  // Notification thread: the settings published last (null before the first).
+  std::shared_ptr<const ConversionSettings> CurrentConversionSettings();
 
   SampleArrayPool m_ArrayPool;
   std::deque<QueuedBuffer> m_DataQueue;
   std::mutex m_QueueLock;
+  std::mutex m_ConversionLock;
+  std::shared_ptr<const ConversionSettings> m_ConversionSettings;  // under m_ConversionLock
   std::size_t m_CurrentCapacity = 0;  // of the read cursor's array (m_CurrentBuffer)
   platform::AutoResetEvent m_NewBufferEvent;
   int32_t m_Encoding = 0;

@@ -97,6 +97,7 @@ void AxAinSubsystem::ConfigureAndRecord(int position, int kind, Update&& update)
   ChannelEntry& entry = m_ChannelList.At(position);
   update(entry);
   entry.Kind = kind;
+  PublishConversionSettings();
 }
 
 void AxAinSubsystem::RequireCapabilities(std::initializer_list<CapabilityNeed> needs) {
@@ -127,6 +128,7 @@ void AxAinSubsystem::SetChannelOption(unsigned channel, double addend, double mu
     entry.Addend = addend;
     entry.Multiplier = multiplier;
     entry.Kind = Capability(AXI_CAP_FLOAT_DATA) != 0 ? kKindFloatVoltage : kKindVoltage;
+    PublishConversionSettings();
   }
   if (applyDriverOptions) {
     ThrowOnVxError(vxDaSetChannelCurrentSource(m_Handle, ch, currentSourceOption));
@@ -210,11 +212,9 @@ double AxAinSubsystem::ConvertFloatValue(const ChannelEntry& entry, double value
   return value * entry.Multiplier + entry.Addend;
 }
 
-void AxAinSubsystem::ConvertFloatScans(double* values, unsigned count, unsigned n) {
-  if (n == 0) return;
-  std::vector<ChannelEntry> entries;
-  entries.reserve(n);
-  for (unsigned c = 0; c < n; ++c) entries.push_back(m_ChannelList.At(static_cast<int>(c)));
+void AxAinSubsystem::ConvertFloatScans(const std::vector<ChannelEntry>& entries, double* values,
+                                       unsigned count) {
+  const unsigned n = static_cast<unsigned>(entries.size());
   for (unsigned c = 0; c < n; ++c) {
     const ChannelEntry& entry = entries[c];
     const bool volts = entry.Kind == kKindFloatVoltage || entry.Kind == kKindStrain ||
