@@ -81,8 +81,9 @@ class AxAinSubsystem : public AxSubsystem {
   void Stop(bool orderly) override;
 
   // Notification thread: a finished buffer is converted at once into a queue entry and
-  // the driver buffer goes back (continuous) or is freed (finite). Failures are recorded
-  // as the pending error when none is waiting.
+  // the driver buffer goes back (continuous) or is freed (finite). A buffer whose scans
+  // are lost (unreadable, or a conversion failed) leaves a gap marker in their place and
+  // wakes the read; a failure outside any buffer is recorded as the pending error.
   void BufferDoneHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;
   void QueueDoneHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;
   void QueueStoppedHandler(unsigned msg, uint64_t wParam, int64_t lParam) override;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "axi/axi.h"
@@ -251,6 +252,46 @@ TEST_F(SensorReadsTest, AFailedStrainConversionIsReportedByTheRead) {
   samples = 10;
   n = 1;
   EXPECT_EQ(AxiReadDblData2D(&size, data, &handle, &samples, &n, 5.0, 0), VXE_INVALID_ARGUMENT);
+}
+
+// A conversion that fails in one buffer of a run loses that buffer's scans, and only
+// those: the waiting read wakes at once with the scans before them and the driver's code,
+// the next read carries on after the gap, and nothing is reported twice.
+TEST_F(SensorReadsTest, AFailedConversionInARunEndsTheReadAtItsBuffer) {
+  const int task = Open("GAUGE", "1");
+  int handle = task;
+  ASSERT_EQ(StrainOn(&handle, 1), AXI_OK);
+  const unsigned scans = 10;  // scans per buffer, one conversion each
+  double rate = 0.0;
+  ASSERT_EQ(AxiSetTiming(&rate, &handle, 1, scans, kRate, 0, 4, 0), AXI_OK);
+  std::vector<double> data(3 * scans, -99.0);
+  unsigned size = static_cast<unsigned>(data.size());
+  unsigned samples = scans;
+  unsigned n = 1;
+  ASSERT_EQ(AxiReadDblData2D(&size, data.data(), &handle, &samples, &n, 5.0, 1), AXI_OK);
+  // The second buffer's first conversion fails.
+  ASSERT_EQ(vxSimFailCall("vxDaConvertVoltsToStrain", VXE_INVALID_ARGUMENT, scans, 1), 0);
+
+  int result = -1;
+  unsigned waited = 0;
+  std::thread reader([&] {
+    int h = task;
+    unsigned s = 3 * scans;
+    unsigned channels = 1;
+    result = AxiReadDblData2D(&size, data.data(), &h, &s, &channels, 5.0, 0);
+    waited = s;
+  });
+  ASSERT_EQ(vxSimAdvance(3 * scans / kRate), 0);
+  reader.join();
+  EXPECT_EQ(result, VXE_INVALID_ARGUMENT);
+  EXPECT_EQ(waited, scans) << "the first buffer's scans come with the code";
+  for (unsigned k = 0; k < scans; ++k) ASSERT_NE(data[k], -99.0) << "scan " << k;
+
+  samples = scans;
+  n = 1;
+  EXPECT_EQ(AxiReadDblData2D(&size, data.data(), &handle, &samples, &n, 5.0, 0), AXI_OK);
+  EXPECT_EQ(samples, scans) << "the third buffer follows the gap";
+  EXPECT_EQ(AxiCheckStatus(&handle), AXI_OK);
 }
 
 }  // namespace
