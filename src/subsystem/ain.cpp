@@ -558,17 +558,19 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
 
 void AxAinSubsystem::ConvertSamples(const ConversionSettings& settings, const void* samples,
                                     unsigned count, double* out) {
+  // One buffer is converted one way, even if the host changes the format meanwhile.
+  const bool raw = m_RawFormat;
   const ChannelEntry& first = settings.Entries.front();
   if (IsFloatKind(first.Kind)) {
     Trace("    **** Float Temp");
     const float* floats = static_cast<const float*>(samples);
     for (unsigned i = 0; i < count; ++i) out[i] = static_cast<double>(floats[i]);
-    if (!m_RawFormat) ConvertFloatScans(settings.Entries, out, count);
+    if (!raw) ConvertFloatScans(settings.Entries, out, count);
     return;
   }
   const bool binary = m_Encoding == kEncodingBinary;
   const bool narrow = m_BytesPerSample == 2;
-  if (m_RawFormat) {
+  if (raw) {
     Trace("    **** return raw data");
   } else {
     Trace("    **** return volt data");
@@ -576,7 +578,7 @@ void AxAinSubsystem::ConvertSamples(const ConversionSettings& settings, const vo
   if (narrow) {
     Trace(binary ? "    **** binary encoding" : "    **** two's complement encoding");
   }
-  if (!m_RawFormat) {
+  if (!raw) {
     ConvertVolts(settings, samples, count, out);
     return;
   }

@@ -245,9 +245,10 @@ class AxSubsystem {
   void StopNotifications();
 
   // Fields in declaration order. m_State and m_PendingError are written on the
-  // notification thread and read on host threads, m_StopRequested the other way round.
+  // notification thread and read on host threads, m_StopRequested and m_RawFormat (which the
+  // host may change during a run) the other way round.
   std::atomic<int32_t> m_PendingError{0};
-  bool m_RawFormat = false;
+  std::atomic<bool> m_RawFormat{false};
   IndexedList<ChannelEntry> m_ChannelList;
   VxSubsystemHandle m_Handle = 0;
   VxSubsystemHandle m_ThresholdDac = 0;

@@ -123,5 +123,31 @@ TEST_F(AinScalingDuringRunTest, ScalingFlippedWhileBuffersConvertLeavesEachBuffe
   EXPECT_GT(flips.load(), 0);
 }
 
+// The same with the raw-format flag: every buffer is all codes or all volts.
+TEST_F(AinScalingDuringRunTest, RawFormatFlippedWhileBuffersConvertLeavesEachBufferWhole) {
+  AxTask* task = StartRun();
+  constexpr double kRawCode = (kUnscaled + 10.0) / kStep;  // channel 0's code, about 37683
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::thread flipper([&] {
+    for (unsigned char raw = 1; !done.load(); raw = !raw) {
+      if (task->SelectRawFormat(raw) != 0) failures.fetch_add(1);
+    }
+  });
+  constexpr int kBuffers = 40;
+  for (int b = 0; b < kBuffers; ++b) {
+    ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+    const std::vector<double> data = ReadScans(task, kScansPerBuffer);
+    const bool raw = data[0] > 100.0;
+    for (unsigned s = 0; s < kScansPerBuffer; ++s) {
+      ASSERT_NEAR(raw ? kRawCode : kUnscaled, data[s], raw ? 2.0 : 2 * kStep)
+          << "buffer " << b << ", scan " << s;
+    }
+  }
+  done = true;
+  flipper.join();
+  EXPECT_EQ(0, failures.load());
+}
+
 }  // namespace
 }  // namespace axi::test
