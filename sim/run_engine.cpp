@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "call_frame.h"
 #include "last_error.h"
 #include "simulator.h"
 
@@ -27,6 +28,18 @@ constexpr std::chrono::milliseconds kBufferWait{1000};
 // A waiting input with fewer ready buffers than it resumes with goes on after this
 // anyway: the host may be holding the others.
 constexpr std::chrono::microseconds kRefillWait{1000};
+
+// An input waiting for its buffers spins this long (real time, nanoseconds) for the
+// buffer that lets it go on before its thread sleeps: the host's handler usually gives
+// buffers back within microseconds, and being put to sleep and woken costs both threads
+// far more.
+constexpr int64_t kSpinNs = 50000;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // With no clocked run left the thread waits this long for the next before it ends, so
 // a run started again soon after the last one finds it still there.
@@ -157,6 +170,7 @@ int RunEngine::AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock,
 }
 
 bool RunEngine::Wake(Simulator& sim) {
+  wakes_.fetch_add(1, std::memory_order_release);
   if (sim.clock.IsManual() || MustEnd() || !AnyStreaming(sim)) return true;
   if (threadRunning_) {
     wake_.notify_all();
@@ -211,6 +225,23 @@ double RunEngine::SleepBefore(const Simulator& sim) const {
   return std::max(wait, 0.0);
 }
 
+bool RunEngine::SpinForWake(const Simulator& sim, std::unique_lock<std::mutex>& lock) {
+  bool starved = false;
+  for (const auto& board : sim.boards) {
+    for (const auto& s : board->subsystems) starved = starved || s->StreamStarved();
+  }
+  if (!starved) return false;
+  const uint64_t seen = wakes_.load(std::memory_order_acquire);
+  auto woken = [&] { return wakes_.load(std::memory_order_acquire) != seen; };
+  const int64_t until = SteadyNs() + kSpinNs;
+  lock.unlock();
+  while (!woken() && !quit_ && SteadyNs() < until) {
+    for (int i = 0; i < 32 && !woken(); ++i) SpinPause();
+  }
+  lock.lock();
+  return woken();
+}
+
 void RunEngine::ThreadMain(Simulator* sim) {
   {
     std::unique_lock<std::mutex> lock(sim->mutex);
@@ -227,7 +258,9 @@ void RunEngine::ThreadMain(Simulator* sim) {
       EndPass();
       if (MustEnd() || sim->clock.IsManual()) break;
       if (!AnyStreaming(*sim)) continue;
-      wake_.wait_for(lock, std::chrono::duration<double>(SleepBefore(*sim)));
+      const double sleep = SleepBefore(*sim);
+      if (sleep > 0.0 && SpinForWake(*sim, lock)) continue;
+      wake_.wait_for(lock, std::chrono::duration<double>(sleep));
     }
     threadRunning_ = false;
   }

@@ -49,6 +49,9 @@ class RunEngine {
   void ThreadMain(Simulator* sim);
   // Real seconds the clock thread may sleep before a run needs it again.
   double SleepBefore(const Simulator& sim) const;
+  // Before a sleep (lock held; released while spinning): true when Wake came within a
+  // short spin, made only while an input waits for its buffers.
+  bool SpinForWake(const Simulator& sim, std::unique_lock<std::mutex>& lock);
   // Exclusive right to run a pass; false when this thread holds it already.
   bool BeginPass(std::unique_lock<std::mutex>& lock);
   void EndPass();
@@ -68,6 +71,7 @@ class RunEngine {
 
   std::atomic<bool> quit_{false};         // the thread must end (unload)
   std::atomic<bool> threadAlive_{false};  // set while the thread function runs
+  std::atomic<uint64_t> wakes_{0};        // calls of Wake, seen by a spinning thread
 };
 
 }  // namespace vxsim

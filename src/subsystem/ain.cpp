@@ -283,6 +283,7 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
   uint64_t w = 0;  // next sample number of every channel
   unsigned waits = 0;
   while (!m_AbortRequested) {
+    const uint64_t arrivals = m_Arrivals.Count();  // before the queue is looked at
     if (!m_CurrentBuffer && QueuedBufferCount() > 0) {
       if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
         *endCode = AXI_E_DATA_QUEUE_OVERFLOW;
@@ -314,6 +315,12 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
         break;
       }
       if (m_BufferMode == kBufferModeContinuous && (noWait || IsAcquisitionExhausted())) break;
+      if (m_Arrivals.SpinForNext(arrivals)) {
+        // Its signal was given before it was counted: taken here, so a later wait does
+        // not return at once for it. What came meanwhile is in the queue, looked at next.
+        m_NewBufferEvent.Reset();
+        continue;
+      }
       m_NewBufferEvent.Wait(kReadWaitMs);
       ++waits;
       Trace("   ReadData() Sleeping. Count = ", static_cast<int>(waits));
@@ -454,6 +461,7 @@ void AxAinSubsystem::QueueGap(int code) {
     }
   }
   m_NewBufferEvent.Set();
+  m_Arrivals.Note();
 }
 
 bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
@@ -553,7 +561,10 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
   // gets there reports the code with what it copied before it. The buffer itself goes
   // back as a read one would.
   if (dropped != 0) QueueGap(dropped);
-  if (ReturnDriverBuffer(buffer, recycle) && dropped == 0) m_NewBufferEvent.Set();
+  if (ReturnDriverBuffer(buffer, recycle) && dropped == 0) {
+    m_NewBufferEvent.Set();
+    m_Arrivals.Note();
+  }
 }
 
 void AxAinSubsystem::ConvertSamples(const ConversionSettings& settings, const void* samples,

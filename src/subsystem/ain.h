@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/arrival_watch.h"
 #include "platform/platform.h"
 #include "subsystem/sample_pool.h"
 #include "subsystem/subsystem.h"
@@ -221,6 +222,9 @@ class AxAinSubsystem : public AxSubsystem {
   std::shared_ptr<const ConversionSettings> m_ConversionSettings;  // under m_ConversionLock
   std::size_t m_CurrentCapacity = 0;  // of the read cursor's array (m_CurrentBuffer)
   platform::AutoResetEvent m_NewBufferEvent;
+  // Entries queued (each after its event signal), so a read that finds the queue empty
+  // while buffers follow each other closely spins for the next instead of sleeping.
+  platform::ArrivalWatch m_Arrivals;
   int32_t m_Encoding = 0;
   int32_t m_ThermocoupleSupport = 0;
   int32_t m_TemperatureStreamSupport = 0;

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/arrival_watch.h"
+
 namespace axi::platform {
 namespace {
 
@@ -36,6 +38,7 @@ struct MessageWindow::Backend {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<PostedMessage> queue;  // guarded by mutex
+  ArrivalWatch posts;               // noted under mutex, once the message is queued
   bool stopping = false;            // guarded by mutex: drop posts, end the loop
 };
 
@@ -54,6 +57,7 @@ void MessageWindow::Backend::Post(VxNotifyTarget* target, unsigned msg, uint64_t
   } catch (const std::bad_alloc&) {
     return;  // out of memory: the message is lost, the driver's thread goes on
   }
+  backend->posts.Note();
   backend->wake.notify_one();
 }
 
@@ -72,6 +76,13 @@ void MessageWindow::ServiceLoop() {
     PostedMessage message;
     {
       std::unique_lock<std::mutex> lock(m_Backend->mutex);
+      if (!m_Backend->stopping && m_Backend->queue.empty()) {
+        // While posts follow each other closely the next is awaited awake.
+        const uint64_t seen = m_Backend->posts.Count();
+        lock.unlock();
+        m_Backend->posts.SpinForNext(seen);
+        lock.lock();
+      }
       m_Backend->wake.wait(lock,
                            [this] { return m_Backend->stopping || !m_Backend->queue.empty(); });
       if (m_Backend->stopping) {
