@@ -239,7 +239,8 @@ bool RunEngine::SpinForWake(const Simulator& sim, std::unique_lock<std::mutex>& 
     for (int i = 0; i < 32 && !woken(); ++i) SpinPause();
   }
   lock.lock();
-  return woken();
+  // A reset's wake-up may have come meanwhile; it is not counted as a Wake.
+  return woken() || MustEnd();
 }
 
 void RunEngine::ThreadMain(Simulator* sim) {

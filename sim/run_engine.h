@@ -49,8 +49,8 @@ class RunEngine {
   void ThreadMain(Simulator* sim);
   // Real seconds the clock thread may sleep before a run needs it again.
   double SleepBefore(const Simulator& sim) const;
-  // Before a sleep (lock held; released while spinning): true when Wake came within a
-  // short spin, made only while an input waits for its buffers.
+  // Before a sleep (lock held; released while spinning): true when Wake (or a reset) came
+  // within a short spin, made only while an input waits for its buffers.
   bool SpinForWake(const Simulator& sim, std::unique_lock<std::mutex>& lock);
   // Exclusive right to run a pass; false when this thread holds it already.
   bool BeginPass(std::unique_lock<std::mutex>& lock);
