@@ -239,5 +239,8 @@ TEST_F(SpeedZero, AnInputWaitsForItsBuffersAndLosesNothing) {
   }
   EXPECT_EQ(RunStateOf(ss), VX_RUNSTATE_RUNNING);
   ASSERT_EQ(vxDaAbort(ss), 0);
+  // The clock thread may still be inside a post to the receiver: unregistering waits for
+  // it, so the receiver is not destroyed under it.
+  ASSERT_EQ(vxDaSetNotificationWindow(ss, nullptr, 0), 0);
   for (const Post& p : receiver.Take()) EXPECT_NE(p.msg, VX_MSG_QUEUE_DONE);
 }
