@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "task/trace.h"
+#include "unit/sim_log.h"
 #include "vxdaapi.h"
 #include "vxsim.h"
 
@@ -45,17 +46,6 @@ class MarkerWatch {
   unsigned m_Seen = 0;
 };
 
-std::vector<std::string> LogLines() {
-  std::string text(vxSimCallLog(nullptr, 0) + 1, '\0');
-  text.resize(vxSimCallLog(&text[0], text.size()));
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 RunRecord PlaySteps(const Scenario& scenario) {
   RunRecord run;
   RunContext context;
@@ -65,9 +55,9 @@ RunRecord PlaySteps(const Scenario& scenario) {
     if (step.kind == StepKind::kClock && run.results.back().code != 0) {
       run.failure = step.name + ": " + run.results.back().detail;
     }
-    run.stepEnds.push_back(LogLines().size());
+    run.stepEnds.push_back(testing_support::CallLines().size());
   }
-  run.log = LogLines();
+  run.log = testing_support::CallLines();
   return run;
 }
 
