@@ -12,6 +12,15 @@
 //
 // The constructor returns once the window exists or has failed. The destructor stops
 // the thread; it must not run on the window's own thread (from inside a handler).
+//
+// Delivery by a waiting thread (POSIX): a host thread that waits for what a notification
+// brings may deliver the window's messages itself, so the result reaches it without a
+// second thread hand-off. Between EnterAssist() and LeaveAssist() the window's thread
+// leaves the messages to the assisting thread, which delivers them one at a time in
+// DeliverOrWait(); the window's thread takes over again when the last one leaves. The
+// order and the one-at-a-time rule hold whoever delivers. Windows delivers a window's
+// messages on its own thread only: AssistedDelivery() is false there, and a waiter waits
+// on its own event instead.
 #pragma once
 
 #include <atomic>
@@ -47,6 +56,21 @@ class MessageWindow {
 
   // Window threads currently running in the process.
   static int LiveThreadCount();
+
+  // True where DeliverOrWait() delivers on the calling thread (POSIX).
+  static bool AssistedDelivery();
+  // The calling thread will wait in DeliverOrWait() until it calls LeaveAssist(); each
+  // Enter needs its Leave, and both only while the window exists.
+  void EnterAssist();
+  void LeaveAssist();
+  // Between EnterAssist() and LeaveAssist(): delivers the next message on the calling
+  // thread, or waits up to timeoutMs for one to arrive (and delivers it), for a delivery
+  // by the window's thread, or for WakeAssistants(). True after any of those, false on
+  // time-out or when the window is stopping. A time-out of 0 only delivers a message
+  // that is there (true when it did). Not from inside a handler.
+  bool DeliverOrWait(unsigned timeoutMs);
+  // Ends every DeliverOrWait() now (a waiter must look at something that changed).
+  void WakeAssistants();
 
   // For an owner whose driver would not let go of NotifyHandle(): the destructor still
   // stops the thread but keeps what the handle points at, so a later post is dropped
@@ -88,6 +112,22 @@ class MessageWindow {
   std::atomic<bool> m_ThreadCounted{false};  // the thread is in LiveThreadCount
   AutoResetEvent m_StartEvent;
   Backend* m_Backend = nullptr;  // owned
+};
+
+// EnterAssist() and LeaveAssist() for a scope; nothing for a null window.
+class AssistScope {
+ public:
+  explicit AssistScope(MessageWindow* window) : m_Window(window) {
+    if (m_Window != nullptr) m_Window->EnterAssist();
+  }
+  ~AssistScope() {
+    if (m_Window != nullptr) m_Window->LeaveAssist();
+  }
+  AssistScope(const AssistScope&) = delete;
+  AssistScope& operator=(const AssistScope&) = delete;
+
+ private:
+  MessageWindow* m_Window;
 };
 
 }  // namespace axi::platform

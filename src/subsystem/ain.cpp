@@ -282,8 +282,16 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
   uint64_t copied = 0;
   uint64_t w = 0;  // next sample number of every channel
   unsigned waits = 0;
+  // Where the platform allows, the read delivers the driver's notifications itself while
+  // it runs, so a finished buffer reaches it without a second thread hand-off.
+  platform::MessageWindow* const assisted =
+      m_Window && platform::MessageWindow::AssistedDelivery() ? m_Window.get() : nullptr;
+  const platform::AssistScope assisting(assisted);
   while (!m_AbortRequested) {
     const uint64_t arrivals = m_Arrivals.Count();  // before the queue is looked at
+    // One waiting notification per entry taken keeps the driver's buffers going back
+    // while the read copies what was queued before.
+    if (assisted != nullptr) assisted->DeliverOrWait(0);
     if (!m_CurrentBuffer && QueuedBufferCount() > 0) {
       if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
         *endCode = AXI_E_DATA_QUEUE_OVERFLOW;
@@ -315,13 +323,16 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
         break;
       }
       if (m_BufferMode == kBufferModeContinuous && (noWait || IsAcquisitionExhausted())) break;
-      if (m_Arrivals.SpinForNext(arrivals)) {
+      if (assisted != nullptr) {
+        assisted->DeliverOrWait(kReadWaitMs);
+      } else if (m_Arrivals.SpinForNext(arrivals)) {
         // Its signal was given before it was counted: taken here, so a later wait does
         // not return at once for it. What came meanwhile is in the queue, looked at next.
         m_NewBufferEvent.Reset();
         continue;
+      } else {
+        m_NewBufferEvent.Wait(kReadWaitMs);
       }
-      m_NewBufferEvent.Wait(kReadWaitMs);
       ++waits;
       Trace("   ReadData() Sleeping. Count = ", static_cast<int>(waits));
     }
@@ -436,6 +447,7 @@ void AxAinSubsystem::Stop(bool orderly) {
   if (!orderly) {
     m_AbortRequested = true;
     m_NewBufferEvent.Set();  // a waiting read wakes and ends with 1080
+    if (m_Window) m_Window->WakeAssistants();
   }
   if (m_SyncMode == kSyncMaster) {
     const uint8_t group = m_Task->SyncGroupId();

@@ -106,6 +106,8 @@ TEST_F(AinScalingDuringRunTest, ScalingFlippedWhileBuffersConvertLeavesEachBuffe
       flips.fetch_add(1);
     }
   });
+  // The reads are quicker than a thread's start: the flipping is under way first.
+  while (flips.load() == 0) std::this_thread::yield();
   constexpr int kBuffers = 40;
   for (int b = 0; b < kBuffers; ++b) {
     ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
@@ -128,12 +130,15 @@ TEST_F(AinScalingDuringRunTest, RawFormatFlippedWhileBuffersConvertLeavesEachBuf
   AxTask* task = StartRun();
   constexpr double kRawCode = (kUnscaled + 10.0) / kStep;  // channel 0's code, about 37683
   std::atomic<bool> done{false};
+  std::atomic<int> flips{0};
   std::atomic<int> failures{0};
   std::thread flipper([&] {
     for (unsigned char raw = 1; !done.load(); raw = !raw) {
       if (task->SelectRawFormat(raw) != 0) failures.fetch_add(1);
+      flips.fetch_add(1);
     }
   });
+  while (flips.load() == 0) std::this_thread::yield();
   constexpr int kBuffers = 40;
   for (int b = 0; b < kBuffers; ++b) {
     ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));

@@ -1,7 +1,8 @@
 // POSIX MessageWindow: no windows; the notify target feeds a FIFO that the window's
-// thread drains in order.
+// thread drains in order, or a host thread that assists while it waits.
 #include "platform/message_window.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,9 +38,31 @@ struct MessageWindow::Backend {
   NotifyRecord record{};
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<PostedMessage> queue;  // guarded by mutex
-  ArrivalWatch posts;               // noted under mutex, once the message is queued
-  bool stopping = false;            // guarded by mutex: drop posts, end the loop
+  // The rest is guarded by mutex.
+  std::deque<PostedMessage> queue;
+  ArrivalWatch posts;     // noted once the message is queued
+  bool stopping = false;  // drop posts, end the loop and every assisted wait
+  // Assisted delivery: the window's thread delivers only while no thread assists.
+  std::condition_variable assistWake;  // threads waiting in DeliverOrWait
+  int assistants = 0;                  // between EnterAssist and LeaveAssist
+  int assistantsWaiting = 0;           // of them, blocked in DeliverOrWait
+  bool delivering = false;             // a message is out for delivery, on some thread
+  uint64_t deliveries = 0;             // messages delivered so far
+  uint64_t wakeups = 0;                // WakeAssistants calls
+
+  // Takes the front message for delivery by the caller; FinishDelivery after it.
+  PostedMessage TakeFront() {
+    PostedMessage message = queue.front();
+    queue.pop_front();
+    delivering = true;
+    return message;
+  }
+  void FinishDelivery() {
+    delivering = false;
+    ++deliveries;
+    if (assistantsWaiting > 0) assistWake.notify_all();
+  }
+  bool Deliverable() const { return !queue.empty() && !delivering; }
 };
 
 void MessageWindow::Backend::Post(VxNotifyTarget* target, unsigned msg, uint64_t wParam,
@@ -58,7 +81,66 @@ void MessageWindow::Backend::Post(VxNotifyTarget* target, unsigned msg, uint64_t
     return;  // out of memory: the message is lost, the driver's thread goes on
   }
   backend->posts.Note();
-  backend->wake.notify_one();
+  if (backend->assistantsWaiting > 0) {
+    backend->assistWake.notify_all();
+  } else if (backend->assistants == 0) {
+    backend->wake.notify_one();
+  }  // else an assistant busy elsewhere finds it when it next waits
+}
+
+bool MessageWindow::AssistedDelivery() {
+  return true;
+}
+
+void MessageWindow::EnterAssist() {
+  std::lock_guard<std::mutex> lock(m_Backend->mutex);
+  ++m_Backend->assistants;
+}
+
+void MessageWindow::LeaveAssist() {
+  std::lock_guard<std::mutex> lock(m_Backend->mutex);
+  if (--m_Backend->assistants == 0 && m_Backend->Deliverable()) m_Backend->wake.notify_one();
+}
+
+bool MessageWindow::DeliverOrWait(unsigned timeoutMs) {
+  Backend& backend = *m_Backend;
+  std::unique_lock<std::mutex> lock(backend.mutex);
+  const uint64_t deliveries = backend.deliveries;
+  const uint64_t wakeups = backend.wakeups;
+  auto news = [&] {
+    return backend.stopping || backend.Deliverable() || backend.deliveries != deliveries ||
+           backend.wakeups != wakeups;
+  };
+  if (timeoutMs == 0 && !backend.Deliverable()) return false;
+  if (!news()) {
+    // While posts follow each other closely the next is awaited awake.
+    const uint64_t seen = backend.posts.Count();
+    lock.unlock();
+    backend.posts.SpinForNext(seen);
+    lock.lock();
+  }
+  if (!news()) {
+    ++backend.assistantsWaiting;
+    const bool woken = backend.assistWake.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs == kInfinite ? INT32_MAX : timeoutMs), news);
+    --backend.assistantsWaiting;
+    if (!woken) return false;
+  }
+  if (backend.stopping) return false;
+  if (backend.Deliverable()) {
+    const PostedMessage message = backend.TakeFront();
+    lock.unlock();
+    Deliver(message.msg, message.wParam, message.lParam);
+    lock.lock();
+    backend.FinishDelivery();
+  }
+  return true;
+}
+
+void MessageWindow::WakeAssistants() {
+  std::lock_guard<std::mutex> lock(m_Backend->mutex);
+  ++m_Backend->wakeups;
+  if (m_Backend->assistantsWaiting > 0) m_Backend->assistWake.notify_all();
 }
 
 void MessageWindow::PrepareBackend() {
@@ -72,26 +154,31 @@ void MessageWindow::CreateTarget() {
 }
 
 void MessageWindow::ServiceLoop() {
+  Backend& backend = *m_Backend;
+  // Messages are the window thread's while no other thread assists.
+  auto mine = [&] {
+    return backend.stopping || (backend.Deliverable() && backend.assistants == 0);
+  };
   for (;;) {
-    PostedMessage message;
     {
-      std::unique_lock<std::mutex> lock(m_Backend->mutex);
-      if (!m_Backend->stopping && m_Backend->queue.empty()) {
+      std::unique_lock<std::mutex> lock(backend.mutex);
+      if (!mine() && backend.queue.empty() && backend.assistants == 0) {
         // While posts follow each other closely the next is awaited awake.
-        const uint64_t seen = m_Backend->posts.Count();
+        const uint64_t seen = backend.posts.Count();
         lock.unlock();
-        m_Backend->posts.SpinForNext(seen);
+        backend.posts.SpinForNext(seen);
         lock.lock();
       }
-      m_Backend->wake.wait(lock,
-                           [this] { return m_Backend->stopping || !m_Backend->queue.empty(); });
-      if (m_Backend->stopping) {
+      backend.wake.wait(lock, mine);
+      if (backend.stopping) {
         return;  // undelivered messages are dropped with the queue
       }
-      message = m_Backend->queue.front();
-      m_Backend->queue.pop_front();
+      const PostedMessage message = backend.TakeFront();
+      lock.unlock();
+      Deliver(message.msg, message.wParam, message.lParam);
+      lock.lock();
+      backend.FinishDelivery();
     }
-    Deliver(message.msg, message.wParam, message.lParam);
     if (m_StopFlag != 0) {
       return;
     }
@@ -102,6 +189,7 @@ void MessageWindow::WakeForStop(unsigned /*timeoutMs*/) {
   std::lock_guard<std::mutex> lock(m_Backend->mutex);
   m_Backend->stopping = true;
   m_Backend->wake.notify_one();
+  m_Backend->assistWake.notify_all();
 }
 
 void MessageWindow::ReleaseBackend() {

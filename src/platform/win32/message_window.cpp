@@ -126,6 +126,21 @@ void MessageWindow::ServiceLoop() {
   }
 }
 
+// Only the window's own thread can deliver its messages.
+bool MessageWindow::AssistedDelivery() {
+  return false;
+}
+
+void MessageWindow::EnterAssist() {}
+
+void MessageWindow::LeaveAssist() {}
+
+bool MessageWindow::DeliverOrWait(unsigned /*timeoutMs*/) {
+  return false;
+}
+
+void MessageWindow::WakeAssistants() {}
+
 void MessageWindow::WakeForStop(unsigned timeoutMs) {
   if (m_Hwnd != nullptr) {
     SendMessageTimeoutA(static_cast<HWND>(m_Hwnd), WM_CLOSE, 0, 0, SMTO_NORMAL, timeoutMs, nullptr);
