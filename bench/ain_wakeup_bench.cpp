@@ -6,8 +6,9 @@
 // manual, and vxSimAdvance completes the buffer (the driver posts its notification
 // before it returns). Measured from just before vxSimAdvance to the read's return. The
 // reference hands a flag from one thread to another blocked on a condition variable;
-// the library's path makes two such hand-offs (driver to notification thread, handler
-// to reader), so `two_hops` is given as well.
+// `two_hops` is a chain of two such hand-offs, the path of a platform where the
+// notification thread hands each buffer on to the reader. `adv_*` is how long
+// vxSimAdvance itself takes (the driver's side, which posts before it returns).
 //
 // Blocked read: a read with a 2 s time-out on a running acquisition whose clock never
 // moves. CPU of the reading thread (and of the whole process) per second blocked,
@@ -116,6 +117,7 @@ void WakeUp(benchmark::State& state) {
     return;
   }
   std::vector<double> latencies;
+  std::vector<double> advances;
   std::atomic<int> want{0};  // reads the reader should make
   std::atomic<int> done{0};
   std::atomic<int64_t> returnedAt{0};
@@ -146,8 +148,10 @@ void WakeUp(benchmark::State& state) {
       std::this_thread::sleep_for(kSettle);  // the read is waiting for its buffer
       begun = now();
       vxSimAdvance(kSamples / kRate);
+      const int64_t advanced = now() - begun.load();
       while (done.load() <= r) std::this_thread::yield();
       if (r > 0) latencies.push_back(static_cast<double>(returnedAt.load()) / 1e3);
+      if (r > 0) advances.push_back(static_cast<double>(advanced) / 1e3);
     }
   }
   reader.join();
@@ -156,6 +160,8 @@ void WakeUp(benchmark::State& state) {
   if (failed) state.SkipWithError("a read failed");
   const std::vector<double> bare = BareHandOff(1);
   const std::vector<double> twoHops = BareHandOff(2);
+  state.counters["adv_p50_us"] = bench::Percentile(advances, 0.5);
+  state.counters["adv_p99_us"] = bench::Percentile(advances, 0.99);
   state.counters["p50_us"] = bench::Percentile(latencies, 0.5);
   state.counters["p99_us"] = bench::Percentile(latencies, 0.99);
   state.counters["bare_p50_us"] = bench::Percentile(bare, 0.5);

@@ -120,8 +120,11 @@ class AssistScope {
   explicit AssistScope(MessageWindow* window) : m_Window(window) {
     if (m_Window != nullptr) m_Window->EnterAssist();
   }
-  ~AssistScope() {
+  ~AssistScope() { Leave(); }
+  // Ends the assistance before the scope does.
+  void Leave() {
     if (m_Window != nullptr) m_Window->LeaveAssist();
+    m_Window = nullptr;
   }
   AssistScope(const AssistScope&) = delete;
   AssistScope& operator=(const AssistScope&) = delete;

@@ -223,6 +223,13 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
   *samplesPerChannelRead = 0;
   // Single values never wait: only a buffered read needs its deadline (and the clock).
   const int64_t deadline = m_ClockMode == kClockSingleValue ? 0 : DeadlineAfter(timeout);
+  // Where the platform allows, a buffered read delivers the driver's notifications itself
+  // from here on, so a finished buffer reaches it without a second thread hand-off.
+  platform::MessageWindow* const assisted =
+      m_ClockMode != kClockSingleValue && m_Window && platform::MessageWindow::AssistedDelivery()
+          ? m_Window.get()
+          : nullptr;
+  platform::AssistScope assisting(assisted);
 
   const unsigned n = static_cast<unsigned>(m_ChannelList.Count());
   if (channelCount == 0 || channelCount != n) throw AxException(AXI_E_INVALID_NUMBER_OF_CHANNELS);
@@ -258,7 +265,9 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
     ReadSingleValues(data, samplesPerChannel, n);
     copied = uint64_t{samplesPerChannel} * n;
   } else {
-    copied = ReadQueuedValues(data, samplesPerChannel, n, timeout, noWait != 0, deadline, &endCode);
+    copied = ReadQueuedValues(data, samplesPerChannel, n, timeout, noWait != 0, deadline, assisted,
+                              &endCode);
+    assisting.Leave();  // the window's thread delivers what the end of the run brings
     if (endCode == 0 && m_BufferMode == kBufferModeFinite && noWait == 0) {
       WaitForSubsystemToStop(timeout);
       ReleaseCurrentBuffer();  // the rest of a finite run's entry is not kept
@@ -277,16 +286,11 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
 
 uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChannel, unsigned n,
                                           double timeout, bool noWait, int64_t deadline,
-                                          int* endCode) {
+                                          platform::MessageWindow* assisted, int* endCode) {
   const uint64_t total = uint64_t{samplesPerChannel} * n;
   uint64_t copied = 0;
   uint64_t w = 0;  // next sample number of every channel
   unsigned waits = 0;
-  // Where the platform allows, the read delivers the driver's notifications itself while
-  // it runs, so a finished buffer reaches it without a second thread hand-off.
-  platform::MessageWindow* const assisted =
-      m_Window && platform::MessageWindow::AssistedDelivery() ? m_Window.get() : nullptr;
-  const platform::AssistScope assisting(assisted);
   while (!m_AbortRequested) {
     const uint64_t arrivals = m_Arrivals.Count();  // before the queue is looked at
     // One waiting notification per entry taken keeps the driver's buffers going back

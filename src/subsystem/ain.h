@@ -179,9 +179,11 @@ class AxAinSubsystem : public AxSubsystem {
   // Copies queued values until the read has them all, the time-out passes, the run is
   // over (continuous) or it was aborted. Returns the values copied, whole scans only.
   // A code that ends the read early (time-out, overflow, pending error, a gap) goes to
-  // *endCode, so the caller can report what was copied before it.
+  // *endCode, so the caller can report what was copied before it. With `assisted` (the
+  // caller assists that window) the read delivers the window's notifications itself.
   uint64_t ReadQueuedValues(double* data, unsigned samplesPerChannel, unsigned n, double timeout,
-                            bool noWait, int64_t deadline, int* endCode);
+                            bool noWait, int64_t deadline, platform::MessageWindow* assisted,
+                            int* endCode);
   // Takes the front entry as the read cursor; a gap marker there is removed instead and
   // its code returned (0 otherwise).
   int TakeFrontEntry();

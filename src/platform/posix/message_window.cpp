@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct MessageWindow::Backend {
   bool delivering = false;             // a message is out for delivery, on some thread
   uint64_t deliveries = 0;             // messages delivered so far
   uint64_t wakeups = 0;                // WakeAssistants calls
+  // Posts between their queueing and their wake-up call, which is made after the mutex is
+  // released (a woken thread then finds it free); the record is freed only at zero.
+  std::atomic<int> postsWaking{0};
 
   // Takes the front message for delivery by the caller; FinishDelivery after it.
   PostedMessage TakeFront() {
@@ -57,10 +61,11 @@ struct MessageWindow::Backend {
     delivering = true;
     return message;
   }
-  void FinishDelivery() {
+  // True when assistants wait for it: wake them once the mutex is released.
+  bool FinishDelivery() {
     delivering = false;
     ++deliveries;
-    if (assistantsWaiting > 0) assistWake.notify_all();
+    return assistantsWaiting > 0;
   }
   bool Deliverable() const { return !queue.empty() && !delivering; }
 };
@@ -71,21 +76,29 @@ void MessageWindow::Backend::Post(VxNotifyTarget* target, unsigned msg, uint64_t
     return;
   }
   Backend* backend = reinterpret_cast<NotifyRecord*>(target)->backend;
-  std::lock_guard<std::mutex> lock(backend->mutex);
-  if (backend->stopping) {
-    return;
+  std::condition_variable* toWake = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(backend->mutex);
+    if (backend->stopping) {
+      return;
+    }
+    try {
+      backend->queue.push_back(PostedMessage{msg, wParam, lParam});
+    } catch (const std::bad_alloc&) {
+      return;  // out of memory: the message is lost, the driver's thread goes on
+    }
+    backend->posts.Note();
+    if (backend->assistantsWaiting > 0) {
+      toWake = &backend->assistWake;
+    } else if (backend->assistants == 0) {
+      toWake = &backend->wake;
+    }  // else an assistant busy elsewhere finds it when it next waits
+    if (toWake != nullptr) backend->postsWaking.fetch_add(1, std::memory_order_relaxed);
   }
-  try {
-    backend->queue.push_back(PostedMessage{msg, wParam, lParam});
-  } catch (const std::bad_alloc&) {
-    return;  // out of memory: the message is lost, the driver's thread goes on
+  if (toWake != nullptr) {
+    toWake->notify_all();
+    backend->postsWaking.fetch_sub(1, std::memory_order_release);
   }
-  backend->posts.Note();
-  if (backend->assistantsWaiting > 0) {
-    backend->assistWake.notify_all();
-  } else if (backend->assistants == 0) {
-    backend->wake.notify_one();
-  }  // else an assistant busy elsewhere finds it when it next waits
 }
 
 bool MessageWindow::AssistedDelivery() {
@@ -98,8 +111,12 @@ void MessageWindow::EnterAssist() {
 }
 
 void MessageWindow::LeaveAssist() {
-  std::lock_guard<std::mutex> lock(m_Backend->mutex);
-  if (--m_Backend->assistants == 0 && m_Backend->Deliverable()) m_Backend->wake.notify_one();
+  bool handOver = false;
+  {
+    std::lock_guard<std::mutex> lock(m_Backend->mutex);
+    handOver = --m_Backend->assistants == 0 && m_Backend->Deliverable();
+  }
+  if (handOver) m_Backend->wake.notify_one();
 }
 
 bool MessageWindow::DeliverOrWait(unsigned timeoutMs) {
@@ -132,15 +149,21 @@ bool MessageWindow::DeliverOrWait(unsigned timeoutMs) {
     lock.unlock();
     Deliver(message.msg, message.wParam, message.lParam);
     lock.lock();
-    backend.FinishDelivery();
+    const bool others = backend.FinishDelivery();
+    lock.unlock();
+    if (others) backend.assistWake.notify_all();
   }
   return true;
 }
 
 void MessageWindow::WakeAssistants() {
-  std::lock_guard<std::mutex> lock(m_Backend->mutex);
-  ++m_Backend->wakeups;
-  if (m_Backend->assistantsWaiting > 0) m_Backend->assistWake.notify_all();
+  bool waiting = false;
+  {
+    std::lock_guard<std::mutex> lock(m_Backend->mutex);
+    ++m_Backend->wakeups;
+    waiting = m_Backend->assistantsWaiting > 0;
+  }
+  if (waiting) m_Backend->assistWake.notify_all();
 }
 
 void MessageWindow::PrepareBackend() {
@@ -177,7 +200,10 @@ void MessageWindow::ServiceLoop() {
       lock.unlock();
       Deliver(message.msg, message.wParam, message.lParam);
       lock.lock();
-      backend.FinishDelivery();
+      if (backend.FinishDelivery()) {
+        lock.unlock();
+        backend.assistWake.notify_all();
+      }
     }
     if (m_StopFlag != 0) {
       return;
@@ -208,6 +234,11 @@ void MessageWindow::ReleaseBackend() {
     std::lock_guard<std::mutex> lock(kept->lock);
     kept->backends.push_back(m_Backend);
   } else {
+    {
+      std::lock_guard<std::mutex> lock(m_Backend->mutex);
+      m_Backend->stopping = true;  // no post wakes anyone from here on
+    }
+    while (m_Backend->postsWaking.load(std::memory_order_acquire) != 0) std::this_thread::yield();
     delete m_Backend;
   }
   m_Backend = nullptr;
