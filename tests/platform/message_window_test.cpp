@@ -307,5 +307,112 @@ TEST_F(MessageWindowTest, WindowIsHiddenAndDisabled) {
 
 #endif
 
+// ---- Delivery by an assisting thread ----
+
+#ifdef _WIN32
+
+TEST_F(MessageWindowTest, OnlyTheWindowThreadDeliversOnWindows) {
+  EXPECT_FALSE(MessageWindow::AssistedDelivery());
+}
+
+#else
+
+// While a thread assists, it delivers on itself, in order; once it leaves, the window's
+// thread takes over what is still queued and what comes later.
+TEST_F(MessageWindowTest, AnAssistantDeliversInOrderAndTheWindowThreadTakesOverWhenItLeaves) {
+  ASSERT_TRUE(MessageWindow::AssistedDelivery());
+  Recorder recorder;
+  MessageWindow window(kClass, &Recorder::Handler, &recorder);
+  ASSERT_FALSE(window.Failed()) << window.ErrorText();
+  {
+    AssistScope assisting(&window);
+    EXPECT_FALSE(window.DeliverOrWait(0)) << "nothing queued";
+    for (int64_t i = 0; i < 5; ++i) ASSERT_TRUE(Post(window, 1127, 0, i));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.DeliverOrWait(kInfinite));
+    EXPECT_TRUE(window.DeliverOrWait(0));
+  }  // one left for the window's thread
+  ASSERT_TRUE(Post(window, 1127, 0, 5));
+  const std::vector<Received> got = recorder.WaitFor(6);
+  ASSERT_EQ(got.size(), 6u);
+  for (int64_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].lParam, i);
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].threadId,
+              i < 4 ? CurrentThreadId() : window.ThreadId())
+        << "message " << i;
+  }
+}
+
+// Posters, an assistant that comes and goes, and the window's thread all at once: every
+// message is delivered once, in each poster's order, and never two at the same time.
+struct SerialHandler {
+  static void Handler(void* context, unsigned, uint64_t wParam, int64_t lParam) {
+    auto* self = static_cast<SerialHandler*>(context);
+    if (self->inside.fetch_add(1) != 0) self->overlaps.fetch_add(1);
+    if (wParam < self->next.size()) {
+      if (self->next[wParam] != lParam) self->outOfOrder.fetch_add(1);
+      self->next[wParam] = lParam + 1;  // only one handler runs at a time
+    }
+    self->inside.fetch_sub(1);
+    self->delivered.fetch_add(1);
+  }
+  std::vector<int64_t> next;
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> outOfOrder{0};
+  std::atomic<int> delivered{0};
+};
+
+TEST_F(MessageWindowTest, DeliveryStaysInOrderAndOneAtATimeWhoeverDelivers) {
+  constexpr int kPosters = 3;
+  constexpr int kPerPoster = 3000;
+  SerialHandler handler;
+  handler.next.assign(kPosters, 0);
+  MessageWindow window(kClass, &SerialHandler::Handler, &handler);
+  ASSERT_FALSE(window.Failed()) << window.ErrorText();
+  std::atomic<bool> posted{false};
+  std::thread assistant([&] {
+    while (!posted.load() || handler.delivered.load() < kPosters * kPerPoster) {
+      AssistScope assisting(&window);
+      for (int i = 0; i < 7; ++i) window.DeliverOrWait(i % 2 == 0 ? 0 : 1);
+    }
+  });
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&window, p] {
+      for (int i = 0; i < kPerPoster; ++i) EXPECT_TRUE(Post(window, 1127, p, i));
+    });
+  }
+  for (std::thread& poster : posters) poster.join();
+  posted = true;
+  assistant.join();
+  EXPECT_EQ(handler.delivered.load(), kPosters * kPerPoster);
+  EXPECT_EQ(handler.overlaps.load(), 0);
+  EXPECT_EQ(handler.outOfOrder.load(), 0);
+}
+
+// A waiting assistant returns for WakeAssistants (something it watches changed), and
+// with false when its time is up.
+TEST_F(MessageWindowTest, AnAssistantsWaitEndsOnAWakeUpOrItsTimeOut) {
+  Recorder recorder;
+  MessageWindow window(kClass, &Recorder::Handler, &recorder);
+  ASSERT_FALSE(window.Failed()) << window.ErrorText();
+  AssistScope assisting(&window);
+  EXPECT_FALSE(window.DeliverOrWait(1));
+
+  std::atomic<bool> returned{false};
+  std::thread waker([&] {
+    while (!returned.load()) {
+      window.WakeAssistants();
+      std::this_thread::yield();
+    }
+  });
+  EXPECT_TRUE(window.DeliverOrWait(kInfinite));
+  returned = true;
+  waker.join();
+  EXPECT_TRUE(recorder.WaitFor(0).empty()) << "a wake-up delivers nothing";
+}
+
+#endif
+
 }  // namespace
 }  // namespace axi::platform
