@@ -1,7 +1,9 @@
 // AxAinSubsystem: analog input. Built for subsystem type 0 with the host's input
 // configuration (100 single-ended, 101 differential). Continuous acquisition keeps a set
-// of driver buffers circulating; the notification thread converts each finished buffer
-// into a QueuedBuffer of the data queue, from which host reads take their values.
+// of driver buffers circulating; the notification handler converts each finished buffer
+// into a QueuedBuffer of the data queue, from which host reads take their values. The
+// handler runs on the notification thread, or (POSIX) on a buffered read's own thread
+// while the read runs: one handler at a time either way.
 //
 // Threads: the handler never touches the channel list (its cursor moves even on a lookup):
 // it converts with the ConversionSettings that host threads publish under
