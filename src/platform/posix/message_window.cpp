@@ -23,6 +23,15 @@ struct PostedMessage {
   int64_t lParam;
 };
 
+constexpr int64_t kStandbyPeriodNs = 250000;
+constexpr int64_t kGraceNs = 50000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 struct MessageWindow::Backend {
@@ -50,6 +59,15 @@ struct MessageWindow::Backend {
   bool delivering = false;             // a message is out for delivery, on some thread
   uint64_t deliveries = 0;             // messages delivered so far
   uint64_t wakeups = 0;                // WakeAssistants calls
+  // Stand-by: while reads come and go the window's thread is not woken for messages that
+  // arrive between them or that a read leaves behind; it looks every kStandbyPeriodNs and
+  // delivers what has waited kGraceNs with nobody assisting. It wakes the window's thread
+  // far less often than once per read, and a read that follows soon delivers them itself.
+  bool standby = false;
+  bool handedOver = false;  // a leaving assistant woke the thread for what it left
+  int64_t leftSinceNs = 0;  // stand-by: deliverable, nobody assisting, since then (0: not)
+  uint64_t entries = 0;     // EnterAssist calls
+
   // Posts between their queueing and their wake-up call, which is made after the mutex is
   // released (a woken thread then finds it free); the record is freed only at zero.
   std::atomic<int> postsWaking{0};
@@ -68,6 +86,9 @@ struct MessageWindow::Backend {
     return assistantsWaiting > 0;
   }
   bool Deliverable() const { return !queue.empty() && !delivering; }
+  void NoteLeftBehind() {
+    if (leftSinceNs == 0) leftSinceNs = NowNs();
+  }
 };
 
 void MessageWindow::Backend::Post(VxNotifyTarget* target, unsigned msg, uint64_t wParam,
@@ -90,6 +111,8 @@ void MessageWindow::Backend::Post(VxNotifyTarget* target, unsigned msg, uint64_t
     backend->posts.Note();
     if (backend->assistantsWaiting > 0) {
       toWake = &backend->assistWake;
+    } else if (backend->assistants == 0 && backend->standby) {
+      backend->NoteLeftBehind();
     } else if (backend->assistants == 0) {
       toWake = &backend->wake;
     }  // else an assistant busy elsewhere finds it when it next waits
@@ -108,13 +131,22 @@ bool MessageWindow::AssistedDelivery() {
 void MessageWindow::EnterAssist() {
   std::lock_guard<std::mutex> lock(m_Backend->mutex);
   ++m_Backend->assistants;
+  ++m_Backend->entries;
+  m_Backend->leftSinceNs = 0;
 }
 
 void MessageWindow::LeaveAssist() {
   bool handOver = false;
   {
     std::lock_guard<std::mutex> lock(m_Backend->mutex);
-    handOver = --m_Backend->assistants == 0 && m_Backend->Deliverable();
+    if (--m_Backend->assistants == 0 && m_Backend->Deliverable()) {
+      if (m_Backend->standby) {
+        m_Backend->NoteLeftBehind();
+      } else {
+        m_Backend->handedOver = true;
+        handOver = true;
+      }
+    }
   }
   if (handOver) m_Backend->wake.notify_one();
 }
@@ -178,23 +210,42 @@ void MessageWindow::CreateTarget() {
 
 void MessageWindow::ServiceLoop() {
   Backend& backend = *m_Backend;
-  // Messages are the window thread's while no other thread assists.
-  auto mine = [&] {
-    return backend.stopping || (backend.Deliverable() && backend.assistants == 0);
-  };
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(backend.mutex);
-      if (!mine() && backend.queue.empty() && backend.assistants == 0) {
-        // While posts follow each other closely the next is awaited awake.
-        const uint64_t seen = backend.posts.Count();
-        lock.unlock();
-        backend.posts.SpinForNext(seen);
-        lock.lock();
-      }
-      backend.wake.wait(lock, mine);
-      if (backend.stopping) {
-        return;  // undelivered messages are dropped with the queue
+      for (;;) {
+        if (backend.stopping) {
+          return;  // undelivered messages are dropped with the queue
+        }
+        if (backend.handedOver) {  // reads are coming and going
+          backend.handedOver = false;
+          backend.standby = true;
+          backend.NoteLeftBehind();
+        }
+        // Messages are the window thread's while no other thread assists.
+        const bool mine = backend.Deliverable() && backend.assistants == 0;
+        if (!mine) backend.leftSinceNs = 0;
+        const int64_t waited = mine && backend.standby ? NowNs() - backend.leftSinceNs : 0;
+        if (mine && (!backend.standby || waited >= kGraceNs)) break;
+        if (backend.standby) {
+          const uint64_t entries = backend.entries;
+          backend.wake.wait_for(
+              lock, std::chrono::nanoseconds(mine ? kGraceNs - waited : kStandbyPeriodNs));
+          // A whole period without a read coming: messages wake the thread again.
+          if (!mine && backend.entries == entries) backend.standby = false;
+          continue;
+        }
+        if (backend.queue.empty() && backend.assistants == 0) {
+          // While posts follow each other closely the next is awaited awake.
+          const uint64_t seen = backend.posts.Count();
+          lock.unlock();
+          backend.posts.SpinForNext(seen);
+          lock.lock();
+        }
+        backend.wake.wait(lock, [&] {
+          return backend.stopping || backend.handedOver ||
+                 (backend.Deliverable() && backend.assistants == 0);
+        });
       }
       const PostedMessage message = backend.TakeFront();
       lock.unlock();
