@@ -1,6 +1,7 @@
 // The one boundary of the simulated driver. Every export runs its work through
 // DriverCall (vxDa*, vxMem*: fault injection, call log, reasons) or ControlCall
-// (vxSim*), under the simulator's lock; no exception leaves an export.
+// (vxSim*), under the simulator's lock; no exception leaves an export. A call waits
+// for a clocked input's fill under way (FillGate) unless it is marked DuringFill::kGoOn.
 #ifndef VXSIM_CALL_FRAME_H
 #define VXSIM_CALL_FRAME_H
 
@@ -29,29 +30,41 @@ inline void SpinPause() {
 #endif
 }
 
-// The simulator's lock for a driver call. The lock is mostly held for a moment, so a
-// caller that finds it taken retries for a few microseconds before it sleeps: going to
-// sleep and being woken would cost either thread far more.
-inline Lock LockBriefly(std::mutex& mutex) {
+// The simulator's lock for a call. The lock is mostly held for a moment, so a caller
+// that finds it taken retries for a few microseconds before it sleeps: going to sleep
+// and being woken would cost either thread far more. A caller kept waiting is counted,
+// so that the thread running the clock lets it in between its steps. Unless the call is
+// a query that goes on during a fill, it returns once no fill is under way.
+inline Lock LockForCall(Simulator& sim, DuringFill during) {
   constexpr int kTries = 64;
-  for (int i = 0; i < kTries; ++i) {
-    if (mutex.try_lock()) return Lock(mutex, std::adopt_lock);
-    for (int p = 0; p < 16; ++p) SpinPause();
+  Lock lock(sim.mutex, std::defer_lock);
+  if (!lock.try_lock()) {
+    sim.fill.EnterWaiting();
+    for (int i = 0; i < kTries && !lock.owns_lock(); ++i) {
+      for (int p = 0; p < 16; ++p) SpinPause();
+      lock.try_lock();
+    }
+    if (!lock.owns_lock()) lock.lock();
+    sim.fill.LeaveWaiting();
   }
-  return Lock(mutex);
+  if (during == DuringFill::kWait) sim.fill.Wait(lock);
+  return lock;
 }
 
 // The work of a call: int(Simulator&, Lock&). It may release the lock (to call a
-// callback or a notification target) but must hold it again when it returns normally.
+// callback or a notification target) but must hold it again when it returns normally;
+// work it does after taking the lock again must not disturb a fill that began meanwhile
+// (it returns, or waits for the fill first).
 template <typename Op>
-int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op) {
+int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op,
+               DuringFill during = DuringFill::kWait) {
   Simulator* sim = nullptr;
   try {
     sim = &Simulator::Instance();
   } catch (...) {
     return VXE_NO_MEMORY;
   }
-  Lock lock = LockBriefly(sim->mutex);
+  Lock lock = LockForCall(*sim, during);
   CallLog::Pending call;
   bool logged = false;
   int result = VX_OK;
@@ -84,24 +97,28 @@ int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op) {
 
 // A call on a subsystem handle: `op` gets the subsystem, and the simulator if it asks.
 template <typename Op>
-int SubsystemCall(const char* name, uint64_t handle, std::initializer_list<LogArg> args, Op&& op) {
-  return DriverCall(name, args, [&](Simulator& sim, Lock&) {
-    Subsystem* s = sim.SubsystemFor(handle);
-    if (s == nullptr) return sim.BadHandle(handle, "subsystem");
-    if constexpr (std::is_invocable_v<Op, Subsystem&, Simulator&>) {
-      return op(*s, sim);
-    } else {
-      return op(*s);
-    }
-  });
+int SubsystemCall(const char* name, uint64_t handle, std::initializer_list<LogArg> args, Op&& op,
+                  DuringFill during = DuringFill::kWait) {
+  return DriverCall(
+      name, args,
+      [&](Simulator& sim, Lock&) {
+        Subsystem* s = sim.SubsystemFor(handle);
+        if (s == nullptr) return sim.BadHandle(handle, "subsystem");
+        if constexpr (std::is_invocable_v<Op, Subsystem&, Simulator&>) {
+          return op(*s, sim);
+        } else {
+          return op(*s);
+        }
+      },
+      during);
 }
 
 // A control call: not logged, faults do not apply, failures set vxSimLastError.
 template <typename Op>
-int ControlCall(const char* name, Op&& op) {
+int ControlCall(const char* name, Op&& op, DuringFill during = DuringFill::kWait) {
   try {
     Simulator& sim = Simulator::Instance();
-    Lock lock(sim.mutex);
+    Lock lock = LockForCall(sim, during);
     BeginCallReason();
     const int result = op(sim, lock);
     if (!lock.owns_lock()) lock.lock();

@@ -109,14 +109,38 @@ VXDAAPI int vxSimLastOutput(const char* board, int type, int element, int channe
 
 VXDAAPI int vxSimLiveObjects(unsigned* boards, unsigned* subsystems, unsigned* buffers,
                              unsigned* lists) {
-  return ControlCall("vxSimLiveObjects", [&](Simulator& sim, Lock&) -> int {
-    const Simulator::LiveCounts live = sim.Live();
-    if (boards != nullptr) *boards = static_cast<unsigned>(live.boards);
-    if (subsystems != nullptr) *subsystems = static_cast<unsigned>(live.subsystems);
-    if (buffers != nullptr) *buffers = static_cast<unsigned>(live.buffers);
-    if (lists != nullptr) *lists = static_cast<unsigned>(live.lists);
-    return VX_OK;
-  });
+  return ControlCall(
+      "vxSimLiveObjects",
+      [&](Simulator& sim, Lock&) -> int {
+        const Simulator::LiveCounts live = sim.Live();
+        if (boards != nullptr) *boards = static_cast<unsigned>(live.boards);
+        if (subsystems != nullptr) *subsystems = static_cast<unsigned>(live.subsystems);
+        if (buffers != nullptr) *buffers = static_cast<unsigned>(live.buffers);
+        if (lists != nullptr) *lists = static_cast<unsigned>(live.lists);
+        return VX_OK;
+      },
+      DuringFill::kGoOn);  // counts of the handle tables, which a fill leaves alone
+}
+
+VXDAAPI int vxSimSetFillHook(void (*hook)(void* context), void* context) {
+  return ControlCall(
+      "vxSimSetFillHook",
+      [&](Simulator& sim, Lock&) -> int {
+        sim.fill.SetHook(hook, context);
+        return VX_OK;
+      },
+      DuringFill::kGoOn);  // a fill under way has taken its hook already
+}
+
+VXDAAPI int vxSimFillWaiters(unsigned* waiting) {
+  return ControlCall(
+      "vxSimFillWaiters",
+      [&](Simulator& sim, Lock&) -> int {
+        if (waiting == nullptr) return Fail(VXE_INVALID_ARGUMENT, "no place for the count");
+        *waiting = sim.fill.FillWaiters();
+        return VX_OK;
+      },
+      DuringFill::kGoOn);
 }
 
 VXDAAPI size_t vxSimCallLog(char* buffer, size_t capacity) {

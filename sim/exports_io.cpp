@@ -1,4 +1,6 @@
-// Exports: notifications, buffer queues, single values and counters.
+// Exports: notifications, buffer queues, single values and counters. Putting, getting
+// and counting buffers go on while a clocked input makes its scans (they touch only the
+// ready and done queues and buffers the host owns); the rest wait for it.
 #include "call_frame.h"
 #include "vxdaapi.h"
 
@@ -20,23 +22,26 @@ VXDAAPI int vxDaSetWrapMode(VxSubsystemHandle ss, int mode) {
 }
 
 VXDAAPI int vxDaPutBuffer(VxSubsystemHandle ss, VxBufferHandle buffer) {
-  return SubsystemCall("vxDaPutBuffer", ss, {HandleArg(ss), HandleArg(buffer)},
-                       [&](Subsystem& s, Simulator& sim) -> int {
-                         Buffer* b = sim.BufferFor(buffer);
-                         if (b == nullptr) return sim.BadHandle(buffer, "buffer");
-                         const bool starved = s.StreamStarved();
-                         const int result = s.PutBuffer(*b);
-                         // A run waiting for its buffers goes on once enough are back.
-                         if (result == VX_OK && starved && s.ready.size() == s.ResumeAt()) {
-                           sim.engine.Wake(sim);
-                         }
-                         return result;
-                       });
+  return SubsystemCall(
+      "vxDaPutBuffer", ss, {HandleArg(ss), HandleArg(buffer)},
+      [&](Subsystem& s, Simulator& sim) -> int {
+        Buffer* b = sim.BufferFor(buffer);
+        if (b == nullptr) return sim.BadHandle(buffer, "buffer");
+        const bool starved = s.StreamStarved();
+        const int result = s.PutBuffer(*b);
+        // A run waiting for its buffers goes on once enough are back.
+        if (result == VX_OK && starved && s.ready.size() == s.ResumeAt()) {
+          sim.engine.Wake(sim);
+        }
+        return result;
+      },
+      DuringFill::kGoOn);
 }
 
 VXDAAPI int vxDaGetBuffer(VxSubsystemHandle ss, VxBufferHandle* buffer) {
-  return SubsystemCall("vxDaGetBuffer", ss, {HandleArg(ss), OutArg(buffer)},
-                       [&](Subsystem& s) -> int { return s.GetBuffer(buffer); });
+  return SubsystemCall(
+      "vxDaGetBuffer", ss, {HandleArg(ss), OutArg(buffer)},
+      [&](Subsystem& s) -> int { return s.GetBuffer(buffer); }, DuringFill::kGoOn);
 }
 
 VXDAAPI int vxDaFlushBuffers(VxSubsystemHandle ss) {
@@ -45,8 +50,9 @@ VXDAAPI int vxDaFlushBuffers(VxSubsystemHandle ss) {
 }
 
 VXDAAPI int vxDaGetQueueSize(VxSubsystemHandle ss, int queue, int* size) {
-  return SubsystemCall("vxDaGetQueueSize", ss, {HandleArg(ss), SignedArg(queue), OutArg(size)},
-                       [&](Subsystem& s) -> int { return s.GetQueueSize(queue, size); });
+  return SubsystemCall(
+      "vxDaGetQueueSize", ss, {HandleArg(ss), SignedArg(queue), OutArg(size)},
+      [&](Subsystem& s) -> int { return s.GetQueueSize(queue, size); }, DuringFill::kGoOn);
 }
 
 VXDAAPI int vxDaGetSingleValue(VxSubsystemHandle ss, int32_t* value, int channel, double gain) {

@@ -1,4 +1,6 @@
 // The buffer library's calls, run and logged by the driver core under their vxMem names.
+// Reading a buffer's pointer and valid count goes on while a clocked input makes its
+// scans (the count changes only under the lock); the rest wait for it.
 #include <string>
 
 #include "call_frame.h"
@@ -19,15 +21,16 @@ VXCORE_API int vxCoreMemAllocBuffer(int flags, int reserved, unsigned samples,
 }
 
 VXCORE_API int vxCoreMemGetBufferPtr(VxBufferHandle buffer, void** data) {
-  return DriverCall("vxMemGetBufferPtr", {HandleArg(buffer), OutArg(data)},
-                    [&](Simulator& sim, Lock&) -> int {
-                      const Buffer* b = sim.BufferFor(buffer);
-                      if (b == nullptr) return sim.BadHandle(buffer, "buffer");
-                      if (data == nullptr)
-                        return Fail(VXE_INVALID_ARGUMENT, "no place for the pointer");
-                      *data = b->data.get();
-                      return VX_OK;
-                    });
+  return DriverCall(
+      "vxMemGetBufferPtr", {HandleArg(buffer), OutArg(data)},
+      [&](Simulator& sim, Lock&) -> int {
+        const Buffer* b = sim.BufferFor(buffer);
+        if (b == nullptr) return sim.BadHandle(buffer, "buffer");
+        if (data == nullptr) return Fail(VXE_INVALID_ARGUMENT, "no place for the pointer");
+        *data = b->data.get();
+        return VX_OK;
+      },
+      DuringFill::kGoOn);
 }
 
 VXCORE_API int vxCoreMemSetValidSamples(VxBufferHandle buffer, unsigned samples) {
@@ -49,15 +52,16 @@ VXCORE_API int vxCoreMemSetValidSamples(VxBufferHandle buffer, unsigned samples)
 }
 
 VXCORE_API int vxCoreMemGetValidSamples(VxBufferHandle buffer, unsigned* samples) {
-  return DriverCall("vxMemGetValidSamples", {HandleArg(buffer), OutArg(samples)},
-                    [&](Simulator& sim, Lock&) -> int {
-                      const Buffer* b = sim.BufferFor(buffer);
-                      if (b == nullptr) return sim.BadHandle(buffer, "buffer");
-                      if (samples == nullptr)
-                        return Fail(VXE_INVALID_ARGUMENT, "no place for the count");
-                      *samples = b->valid;
-                      return VX_OK;
-                    });
+  return DriverCall(
+      "vxMemGetValidSamples", {HandleArg(buffer), OutArg(samples)},
+      [&](Simulator& sim, Lock&) -> int {
+        const Buffer* b = sim.BufferFor(buffer);
+        if (b == nullptr) return sim.BadHandle(buffer, "buffer");
+        if (samples == nullptr) return Fail(VXE_INVALID_ARGUMENT, "no place for the count");
+        *samples = b->valid;
+        return VX_OK;
+      },
+      DuringFill::kGoOn);
 }
 
 VXCORE_API int vxCoreMemFreeBuffer(VxBufferHandle buffer) {

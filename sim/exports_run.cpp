@@ -1,4 +1,5 @@
-// Exports: run control and simultaneous-start lists.
+// Exports: run control and simultaneous-start lists. The run state is a query that goes
+// on while a clocked input makes its scans; the rest wait for it.
 #include <vector>
 
 #include "call_frame.h"
@@ -53,8 +54,9 @@ VXDAAPI int vxDaAbort(VxSubsystemHandle ss) {
 }
 
 VXDAAPI int vxDaGetRunState(VxSubsystemHandle ss, int* runState) {
-  return SubsystemCall("vxDaGetRunState", ss, {HandleArg(ss), OutArg(runState)},
-                       [&](Subsystem& s) -> int { return s.GetRunState(runState); });
+  return SubsystemCall(
+      "vxDaGetRunState", ss, {HandleArg(ss), OutArg(runState)},
+      [&](Subsystem& s) -> int { return s.GetRunState(runState); }, DuringFill::kGoOn);
 }
 
 VXDAAPI int vxDaResetSubsystem(VxSubsystemHandle ss) {

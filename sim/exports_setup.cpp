@@ -1,4 +1,5 @@
 // Exports: channel list, range, encoding, clock, data flow, triggers and counter modes.
+// Reading the data flow goes on while a clocked input makes its scans; the rest wait.
 #include "call_frame.h"
 #include "vxdaapi.h"
 
@@ -106,8 +107,9 @@ VXDAAPI int vxDaSetDataFlow(VxSubsystemHandle ss, int flow) {
 }
 
 VXDAAPI int vxDaGetDataFlow(VxSubsystemHandle ss, int* flow) {
-  return SubsystemCall("vxDaGetDataFlow", ss, {HandleArg(ss), OutArg(flow)},
-                       [&](Subsystem& s) -> int { return s.GetDataFlow(flow); });
+  return SubsystemCall(
+      "vxDaGetDataFlow", ss, {HandleArg(ss), OutArg(flow)},
+      [&](Subsystem& s) -> int { return s.GetDataFlow(flow); }, DuringFill::kGoOn);
 }
 
 // ---- Triggers ----------------------------------------------------------------------------

@@ -41,6 +41,10 @@ int64_t SteadyNs() {
       .count();
 }
 
+// Callers waiting for the lock between two steps of a run get this long (real time,
+// nanoseconds) to take it before the run goes on.
+constexpr int64_t kLetInNs = 20000;
+
 // With no clocked run left the thread waits this long for the next before it ends, so
 // a run started again soon after the last one finds it still there.
 constexpr std::chrono::milliseconds kIdleLinger{1000};
@@ -143,17 +147,44 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
     messages.clear();
     // At speed 0 model time waits for the host's buffers instead of losing scans.
     const bool waitForBuffers = first->target == kForever;
-    const double reached = s.StreamTicks(first->target, limit, atLimit, messages, waitForBuffers);
+    PendingFill fill;
+    const double reached =
+        s.StreamTicks(first->target, limit, atLimit, messages, waitForBuffers, &fill);
     if (reached == -kForever) return;  // no progress (cannot happen: `first` was due)
     if (pace == Pace::kManual) sim.clock.AdvanceTo(std::min(reached, manualTarget));
-    if (!messages.empty()) {
-      sim.PostAll(lock, s, messages);  // `s` may be gone after this
-    } else if (pace == Pace::kRealTime) {
-      // Let host calls in between steps of a long run.
-      lock.unlock();
-      lock.lock();
-    }
+    if (fill.count > 0) FillUnlocked(sim, lock, s, fill);
+    if (!messages.empty()) sim.PostAll(lock, s, messages);  // `s` may be gone after this
+    LetWaitersIn(sim, lock);
   }
+}
+
+void RunEngine::FillUnlocked(Simulator& sim, std::unique_lock<std::mutex>& lock, Subsystem& s,
+                             const PendingFill& fill) {
+  void* context = nullptr;
+  const FillGate::Hook hook = sim.fill.TakeHook(&context);
+  sim.fill.Begin();
+  lock.unlock();
+  try {
+    if (hook != nullptr) hook(context);
+    fill.Make();
+  } catch (...) {
+    lock.lock();
+    sim.fill.End();
+    throw;
+  }
+  lock.lock();
+  s.EndInputBatch(fill);
+  sim.fill.End();
+}
+
+void RunEngine::LetWaitersIn(Simulator& sim, std::unique_lock<std::mutex>& lock) {
+  if (!sim.fill.Waiting()) return;
+  const int64_t until = SteadyNs() + kLetInNs;
+  lock.unlock();
+  while (sim.fill.Waiting() && SteadyNs() < until) {
+    for (int i = 0; i < 32; ++i) SpinPause();
+  }
+  lock.lock();
 }
 
 int RunEngine::AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock, double seconds) {

@@ -7,8 +7,10 @@
 //   run and ends itself a while after the last one ended, when the clock turns manual,
 //   and at reset.
 //
-// Everything here runs under the simulator's lock, released only while notifications
-// are posted; after each post the engine looks at the world afresh (a reset may have
+// Everything here runs under the simulator's lock, released while notifications are
+// posted, while the bulk of an input's batch of scans is made (FillGate: the calls that
+// could disturb it wait) and between steps when host calls are waiting for the lock;
+// after each post or pause the engine looks at the world afresh (a reset may have
 // replaced every board meanwhile).
 #ifndef VXSIM_RUN_ENGINE_H
 #define VXSIM_RUN_ENGINE_H
@@ -21,6 +23,8 @@
 namespace vxsim {
 
 class Simulator;
+class Subsystem;
+struct PendingFill;
 
 class RunEngine {
  public:
@@ -47,6 +51,11 @@ class RunEngine {
   // Runs every clocked run up to its target (manual: `manualTarget`).
   void Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace, double manualTarget);
   void ThreadMain(Simulator* sim);
+  // Makes a batch's bulk with the lock released, then ends the batch under the lock.
+  static void FillUnlocked(Simulator& sim, std::unique_lock<std::mutex>& lock, Subsystem& s,
+                           const PendingFill& fill);
+  // Between steps: callers waiting for the lock get it before the next step.
+  static void LetWaitersIn(Simulator& sim, std::unique_lock<std::mutex>& lock);
   // Real seconds the clock thread may sleep before a run needs it again.
   double SleepBefore(const Simulator& sim) const;
   // Before a sleep (lock held; released while spinning): true when Wake (or a reset) came

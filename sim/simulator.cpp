@@ -91,11 +91,13 @@ int Simulator::LoadDescription(Lock& lock, const char* json) {
 }
 
 void Simulator::Replace(Lock& lock, Description next) {
+  fill.Wait(lock);
   ++generation;
   engine.Shutdown(lock);
   // Releasing waits for notifications under way, during which other calls may run:
   // repeat until nothing is held.
   while (!subsystems_.empty()) ReleaseSubsystem(lock, subsystems_.begin()->first);
+  fill.Wait(lock);  // a run started meanwhile may be filling
   openBoards_.clear();
   buffers_.clear();
   lists_.clear();
@@ -105,6 +107,7 @@ void Simulator::Replace(Lock& lock, Description next) {
   handles.Clear();
   log.Reset();
   faults.Clear();
+  fill.SetHook(nullptr, nullptr);
   for (const FaultDesc& f : description.faults) faults.Set(f.call, f.code, f.skip, f.times);
   clock.Restart(description.manualClock, description.speed);
 }
@@ -243,6 +246,7 @@ int Simulator::AcquireSubsystem(uint64_t board, int type, int element, uint64_t*
 }
 
 int Simulator::ReleaseSubsystem(Lock& lock, uint64_t handle) {
+  fill.Wait(lock);  // an earlier release may have let a fill begin meanwhile
   Subsystem* s = SubsystemFor(handle);
   if (s == nullptr) return BadHandle(handle, "subsystem");
   s->EndRun(Now());

@@ -17,6 +17,7 @@
 #include "call_log.h"
 #include "description.h"
 #include "faults.h"
+#include "fill_gate.h"
 #include "handle_table.h"
 #include "notifier.h"
 #include "run_engine.h"
@@ -106,6 +107,8 @@ class Simulator {
   SimClock clock;
   Notifier notifier;
   RunEngine engine;
+  // A clocked input's samples being made with the lock released.
+  FillGate fill;
   // Counts replacements of the boards (resets, loads): whoever released the lock sees
   // from it whether the subsystems it knew still exist.
   uint64_t generation = 0;

@@ -23,6 +23,10 @@ namespace vxsim {
 // that advancing by N / rate reaches tick N despite rounding.
 constexpr double kTimeSlack = 1e-9;
 
+// Batches of input scans with fewer words than this are made under the lock at once:
+// releasing and taking the lock again would cost more than the host gains.
+constexpr uint64_t kDeferredFillWords = 256;
+
 struct StreamRun {
   bool active = false;    // a clocked buffered run is under way
   bool input = true;      // fills buffers (AI) or plays them (AO)
@@ -53,6 +57,18 @@ struct StreamRun {
   uint64_t played = 0;
 
   double TickTime(uint64_t m) const { return start + static_cast<double>(m) / rate; }
+};
+
+// The bulk of a batch of input ticks: `count` scans from tick `first`, made by the run's
+// sampler straight into the buffer in process at `out` (words `width` bytes wide). The
+// clock engine may make them with the simulator's lock released (see FillGate).
+struct PendingFill {
+  ScanSampler* sampler = nullptr;
+  uint64_t first = 0;
+  uint64_t count = 0;  // 0: nothing pending
+  unsigned char* out = nullptr;
+  unsigned width = 0;
+  void Make() const { sampler->Fill(first, count, out, width); }
 };
 
 }  // namespace vxsim

@@ -75,8 +75,12 @@ class Subsystem {
   // notifications; they are appended to `messages`. Returns the time of the last tick
   // processed (-infinity for none). With `waitForBuffers` an input that finds no free
   // buffer waits for one (StreamWaitsForBuffer) instead of ending.
+  // With `deferred` an input's batch of at least kDeferredFillWords words stops there
+  // instead: its bulk is left in `deferred` for the caller to make (Make), after which
+  // the caller ends the batch with EndInputBatch, before anything else touches the run.
   double StreamTicks(double target, double limit, bool atLimit, std::vector<unsigned>& messages,
-                     bool waitForBuffers);
+                     bool waitForBuffers, PendingFill* deferred = nullptr);
+  void EndInputBatch(const PendingFill& fill);
   // An input waiting for free buffers, since `StarvedSince` (real time); it goes on
   // once `ResumeAt` of them are ready.
   bool StreamStarved() const { return Streaming() && stream_.starved; }
@@ -203,8 +207,11 @@ class Subsystem {
   // filling it (0: take the tick-by-tick path).
   uint64_t InputBatch(uint64_t allowed) const;
   // `count` such ticks at once: the FIFO's scan and count - 1 new ones into the buffer,
-  // the last scan sampled into the FIFO.
+  // the last scan sampled into the FIFO. BeginInputBatch writes the FIFO's scan and
+  // says where the new ones go; EndInputBatch, once they are made, counts them and
+  // samples the last scan.
   void InputTicks(uint64_t count);
+  PendingFill BeginInputBatch(uint64_t count);
   // Fixed inputs and followed outputs as they stand now, for the next scans sampled.
   void RefreshLevels();
   void OutputTick(std::vector<unsigned>& messages);

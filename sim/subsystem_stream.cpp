@@ -1,7 +1,8 @@
 // Clocked buffered runs: an analog input fills the buffers of its ready queue scan by
 // scan, an analog output plays them, both at the actual clock rate. The clock engine
 // calls StreamTicks in time order across subsystems; everything here runs under the
-// simulator's lock and posts nothing itself.
+// simulator's lock and posts nothing itself, except the bulk of an input's batch, which
+// StreamTicks may leave to its caller to make with the lock released.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,7 +125,8 @@ uint64_t Subsystem::AllowedTicks(double target, double limit, bool atLimit) cons
 }
 
 double Subsystem::StreamTicks(double target, double limit, bool atLimit,
-                              std::vector<unsigned>& messages, bool waitForBuffers) {
+                              std::vector<unsigned>& messages, bool waitForBuffers,
+                              PendingFill* deferred) {
   const std::size_t before = messages.size();
   double reached = -std::numeric_limits<double>::infinity();
   while (Streaming() && messages.size() == before &&
@@ -138,6 +140,10 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
     const uint64_t batch = InputBatch(AllowedTicks(target, limit, atLimit));
     if (batch > 0) {
       reached = stream_.TickTime(stream_.tick + batch - 1);
+      if (deferred != nullptr && (batch - 1) * active_.channelList.size() >= kDeferredFillWords) {
+        *deferred = BeginInputBatch(batch);
+        break;
+      }
       InputTicks(batch);
       continue;
     }
@@ -210,20 +216,33 @@ uint64_t Subsystem::InputBatch(uint64_t allowed) const {
   return std::min(allowed, scansBelowFull - waiting + 1);
 }
 
-void Subsystem::InputTicks(uint64_t count) {
+PendingFill Subsystem::BeginInputBatch(uint64_t count) {
   Buffer& buffer = *inProcess.front();
-  const std::size_t n = active_.channelList.size();
-  const unsigned width = buffer.bytesPerSample;
   RefreshLevels();  // fixed inputs and followed outputs hold still between events
   if (stream_.fifoFull) {
     for (const uint32_t word : stream_.fifo) WriteSample(buffer, buffer.valid++, word);
   }
-  unsigned char* at = buffer.data.get() + static_cast<std::size_t>(buffer.valid) * width;
-  stream_.sampler.Fill(stream_.tick, count - 1, at, width);
-  buffer.valid += static_cast<unsigned>((count - 1) * n);
-  stream_.tick += count - 1;
+  PendingFill fill;
+  fill.sampler = &stream_.sampler;
+  fill.first = stream_.tick;
+  fill.count = count - 1;
+  fill.width = buffer.bytesPerSample;
+  fill.out = buffer.data.get() + static_cast<std::size_t>(buffer.valid) * fill.width;
+  return fill;
+}
+
+void Subsystem::EndInputBatch(const PendingFill& fill) {
+  Buffer& buffer = *inProcess.front();
+  buffer.valid += static_cast<unsigned>(fill.count * active_.channelList.size());
+  stream_.tick += fill.count;
   SampleScan();
   ++stream_.tick;
+}
+
+void Subsystem::InputTicks(uint64_t count) {
+  const PendingFill fill = BeginInputBatch(count);
+  fill.Make();
+  EndInputBatch(fill);
 }
 
 void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) {
