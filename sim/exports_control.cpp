@@ -7,6 +7,7 @@
 #include "call_frame.h"
 #include "call_names.h"
 #include "vxsim.h"
+#include "vxsim_fill_hook.h"
 
 using namespace vxsim;
 

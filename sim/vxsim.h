@@ -55,14 +55,6 @@ VXDAAPI int vxSimScriptRunState(const char* board, int type, int element, const 
  * becomes idle and nothing is posted (a clocked run's buffer in progress goes to the
  * done queue, as after an abort). VXE_ALREADY_STOPPED when it is not running. */
 VXDAAPI int vxSimEndRun(const char* board, int type, int element);
-/* A clocked input makes the bulk of its scans with the driver's lock released; calls
- * that could disturb that wait until it is done, queries of a running acquisition go
- * on. For tests: `hook(context)` is called on the thread making the scans, with the lock
- * released, each time it is about to make such a block (null: no hook). The hook must
- * not make calls that wait for the block itself; other threads may. */
-VXDAAPI int vxSimSetFillHook(void (*hook)(void* context), void* context);
-/* How many calls are waiting now for such a block to be made. */
-VXDAAPI int vxSimFillWaiters(unsigned* waiting);
 
 #ifdef __cplusplus
 }

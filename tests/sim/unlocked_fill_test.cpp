@@ -13,6 +13,7 @@
 
 #include "sim_fixture.h"
 #include "stream_helpers.h"
+#include "vxsim_fill_hook.h"
 
 namespace {
 
