@@ -11,24 +11,12 @@
 #include <string>
 #include <type_traits>
 
-#if defined(_M_X64) || defined(_M_IX86)
-#include <intrin.h>
-#endif
-
+#include "brief_lock.h"
 #include "call_log.h"
 #include "last_error.h"
 #include "simulator.h"
 
 namespace vxsim {
-
-// A moment's pause in a spin-wait (it lets the other hardware thread of the core run).
-inline void SpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(_M_X64) || defined(_M_IX86)
-  _mm_pause();
-#endif
-}
 
 // The simulator's lock for a call. The lock is mostly held for a moment, so a caller
 // that finds it taken retries for a few microseconds before it sleeps: going to sleep
@@ -36,11 +24,10 @@ inline void SpinPause() {
 // so that the thread running the clock lets it in between its steps. Unless the call is
 // a query that goes on during a fill, it returns once no fill is under way.
 inline Lock LockForCall(Simulator& sim, DuringFill during) {
-  constexpr int kTries = 64;
   Lock lock(sim.mutex, std::defer_lock);
   if (!lock.try_lock()) {
     sim.fill.EnterWaiting();
-    for (int i = 0; i < kTries && !lock.owns_lock(); ++i) {
+    for (int i = 0; i < kBriefLockTries && !lock.owns_lock(); ++i) {
       for (int p = 0; p < 16; ++p) SpinPause();
       lock.try_lock();
     }

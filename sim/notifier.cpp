@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "brief_lock.h"
+
 namespace vxsim {
 namespace {
 
@@ -54,7 +56,7 @@ void Notifier::PostFront(std::unique_lock<std::mutex>& lock) {
   PushPosting(next.reg.get());
   lock.unlock();
   const int result = PlatformPost(target, next.msg, next.wParam, lParam);
-  lock.lock();
+  RelockBriefly(lock);
   --tPostingDepth;
   --next.reg->inFlight;
   // A post function that queued and flushed messages itself posted them on this

@@ -168,11 +168,11 @@ void RunEngine::FillUnlocked(Simulator& sim, std::unique_lock<std::mutex>& lock,
     if (hook != nullptr) hook(context);
     fill.Make();
   } catch (...) {
-    lock.lock();
+    RelockBriefly(lock);
     sim.fill.End();
     throw;
   }
-  lock.lock();
+  RelockBriefly(lock);
   s.EndInputBatch(fill);
   sim.fill.End();
 }
@@ -184,7 +184,7 @@ void RunEngine::LetWaitersIn(Simulator& sim, std::unique_lock<std::mutex>& lock)
   while (sim.fill.Waiting() && SteadyNs() < until) {
     for (int i = 0; i < 32; ++i) SpinPause();
   }
-  lock.lock();
+  RelockBriefly(lock);
 }
 
 int RunEngine::AdvanceManual(Simulator& sim, std::unique_lock<std::mutex>& lock, double seconds) {
@@ -269,7 +269,7 @@ bool RunEngine::SpinForWake(const Simulator& sim, std::unique_lock<std::mutex>& 
   while (!woken() && !quit_ && SteadyNs() < until) {
     for (int i = 0; i < 32 && !woken(); ++i) SpinPause();
   }
-  lock.lock();
+  RelockBriefly(lock);
   // A reset's wake-up may have come meanwhile; it is not counted as a Wake.
   return woken() || MustEnd();
 }

@@ -32,6 +32,7 @@ constexpr unsigned kBufferModeResend = AXI_BUFFER_MODE_RESEND;
 constexpr unsigned kBufferModeFinite = AXI_BUFFER_MODE_FINITE;
 constexpr unsigned kSyncMaster = AXI_SYNC_MODE_MASTER;
 constexpr unsigned kSyncSlave = AXI_SYNC_MODE_SLAVE;
+constexpr std::size_t kAssistLowWater = 2;     // queued entries below which a read delivers
 constexpr unsigned kReadWaitMs = 100;          // a read notices flags and lost signals this often
 constexpr int64_t kTicksPerSecond = 10000000;  // 100-ns intervals
 // Longer time-outs are taken as this many seconds, which keeps the deadline in range.
@@ -293,9 +294,11 @@ uint64_t AxAinSubsystem::ReadQueuedValues(double* data, unsigned samplesPerChann
   unsigned waits = 0;
   while (!m_AbortRequested) {
     const uint64_t arrivals = m_Arrivals.Count();  // before the queue is looked at
-    // One waiting notification per entry taken keeps the driver's buffers going back
-    // while the read copies what was queued before.
-    if (assisted != nullptr) assisted->DeliverOrWait(0);
+    // While the queue runs low, one waiting notification per entry taken keeps the
+    // driver's buffers going back as the read copies. Above that the read only takes,
+    // so entries the window's thread queued between reads are used up instead of
+    // piling up towards the queue limit.
+    if (assisted != nullptr && QueuedBufferCount() < kAssistLowWater) assisted->DeliverOrWait(0);
     if (!m_CurrentBuffer && QueuedBufferCount() > 0) {
       if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
         *endCode = AXI_E_DATA_QUEUE_OVERFLOW;

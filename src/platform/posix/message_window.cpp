@@ -23,8 +23,8 @@ struct PostedMessage {
   int64_t lParam;
 };
 
-constexpr int64_t kStandbyPeriodNs = 250000;
-constexpr int64_t kGraceNs = 50000;
+constexpr int64_t kStandbyPeriodNs = 1000000;
+constexpr int64_t kGraceNs = 100000;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -61,8 +61,9 @@ struct MessageWindow::Backend {
   uint64_t wakeups = 0;                // WakeAssistants calls
   // Stand-by: while reads come and go the window's thread is not woken for messages that
   // arrive between them or that a read leaves behind; it looks every kStandbyPeriodNs and
-  // delivers what has waited kGraceNs with nobody assisting. It wakes the window's thread
-  // far less often than once per read, and a read that follows soon delivers them itself.
+  // delivers what has waited kGraceNs with nobody assisting. A wake-up costs a thread
+  // microseconds of CPU here, so it is woken about once a millisecond instead of once per
+  // read, and a read that follows soon delivers the messages itself.
   bool standby = false;
   bool handedOver = false;  // a leaving assistant woke the thread for what it left
   int64_t leftSinceNs = 0;  // stand-by: deliverable, nobody assisting, since then (0: not)
@@ -229,8 +230,7 @@ void MessageWindow::ServiceLoop() {
         if (mine && (!backend.standby || waited >= kGraceNs)) break;
         if (backend.standby) {
           const uint64_t entries = backend.entries;
-          backend.wake.wait_for(
-              lock, std::chrono::nanoseconds(mine ? kGraceNs - waited : kStandbyPeriodNs));
+          backend.wake.wait_for(lock, std::chrono::nanoseconds(kStandbyPeriodNs));
           // A whole period without a read coming: messages wake the thread again.
           if (!mine && backend.entries == entries) backend.standby = false;
           continue;

@@ -1,0 +1,37 @@
+// Taking the simulator's lock, which is held only for moments: a thread that finds it
+// taken retries for a few microseconds before it sleeps. A thread asleep on the lock
+// costs the one releasing it a wake-up call, far dearer than the wait itself.
+#ifndef VXSIM_BRIEF_LOCK_H
+#define VXSIM_BRIEF_LOCK_H
+
+#include <mutex>
+
+#if defined(_M_X64) || defined(_M_IX86)
+#include <intrin.h>
+#endif
+
+namespace vxsim {
+
+// A moment's pause in a spin-wait (it lets the other hardware thread of the core run).
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(_M_X64) || defined(_M_IX86)
+  _mm_pause();
+#endif
+}
+
+constexpr int kBriefLockTries = 64;  // of 16 pauses each: a few microseconds
+
+// Takes a lock released a moment ago (after a post, a fill, a spin) again.
+inline void RelockBriefly(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < kBriefLockTries; ++i) {
+    if (lock.try_lock()) return;
+    for (int p = 0; p < 16; ++p) SpinPause();
+  }
+  lock.lock();
+}
+
+}  // namespace vxsim
+
+#endif
