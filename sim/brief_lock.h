@@ -21,11 +21,11 @@ inline void SpinPause() {
 #endif
 }
 
-constexpr int kBriefLockTries = 64;  // of 16 pauses each: a few microseconds
-
-// Takes a lock released a moment ago (after a post, a fill, a spin) again.
+// Takes the lock: one found taken, or released a moment ago (after a post, a fill, a
+// spin) and wanted again.
 inline void RelockBriefly(std::unique_lock<std::mutex>& lock) {
-  for (int i = 0; i < kBriefLockTries; ++i) {
+  constexpr int kTries = 64;  // of 16 pauses each: a few microseconds
+  for (int i = 0; i < kTries; ++i) {
     if (lock.try_lock()) return;
     for (int p = 0; p < 16; ++p) SpinPause();
   }

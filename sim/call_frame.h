@@ -27,11 +27,7 @@ inline Lock LockForCall(Simulator& sim, DuringFill during) {
   Lock lock(sim.mutex, std::defer_lock);
   if (!lock.try_lock()) {
     sim.fill.EnterWaiting();
-    for (int i = 0; i < kBriefLockTries && !lock.owns_lock(); ++i) {
-      for (int p = 0; p < 16; ++p) SpinPause();
-      lock.try_lock();
-    }
-    if (!lock.owns_lock()) lock.lock();
+    RelockBriefly(lock);
     sim.fill.LeaveWaiting();
   }
   if (during == DuringFill::kWait) sim.fill.Wait(lock);

@@ -73,20 +73,23 @@ struct MessageWindow::Backend {
   // released (a woken thread then finds it free); the record is freed only at zero.
   std::atomic<int> postsWaking{0};
 
-  // Takes the front message for delivery by the caller; FinishDelivery after it.
-  PostedMessage TakeFront() {
-    PostedMessage message = queue.front();
+  bool Deliverable() const { return !queue.empty() && !delivering; }
+  // With the lock held and a message deliverable: delivers the front message through
+  // `deliver` with the lock released, and wakes waiting assistants; returns unlocked.
+  template <typename Deliver>
+  void DeliverFront(std::unique_lock<std::mutex>& lock, Deliver&& deliver) {
+    const PostedMessage message = queue.front();
     queue.pop_front();
     delivering = true;
-    return message;
-  }
-  // True when assistants wait for it: wake them once the mutex is released.
-  bool FinishDelivery() {
+    lock.unlock();
+    deliver(message);
+    lock.lock();
     delivering = false;
     ++deliveries;
-    return assistantsWaiting > 0;
+    const bool others = assistantsWaiting > 0;
+    lock.unlock();
+    if (others) assistWake.notify_all();
   }
-  bool Deliverable() const { return !queue.empty() && !delivering; }
   void NoteLeftBehind() {
     if (leftSinceNs == 0) leftSinceNs = NowNs();
   }
@@ -178,13 +181,8 @@ bool MessageWindow::DeliverOrWait(unsigned timeoutMs) {
   }
   if (backend.stopping) return false;
   if (backend.Deliverable()) {
-    const PostedMessage message = backend.TakeFront();
-    lock.unlock();
-    Deliver(message.msg, message.wParam, message.lParam);
-    lock.lock();
-    const bool others = backend.FinishDelivery();
-    lock.unlock();
-    if (others) backend.assistWake.notify_all();
+    backend.DeliverFront(lock,
+                         [this](const PostedMessage& m) { Deliver(m.msg, m.wParam, m.lParam); });
   }
   return true;
 }
@@ -247,14 +245,8 @@ void MessageWindow::ServiceLoop() {
                  (backend.Deliverable() && backend.assistants == 0);
         });
       }
-      const PostedMessage message = backend.TakeFront();
-      lock.unlock();
-      Deliver(message.msg, message.wParam, message.lParam);
-      lock.lock();
-      if (backend.FinishDelivery()) {
-        lock.unlock();
-        backend.assistWake.notify_all();
-      }
+      backend.DeliverFront(lock,
+                           [this](const PostedMessage& m) { Deliver(m.msg, m.wParam, m.lParam); });
     }
     if (m_StopFlag != 0) {
       return;
