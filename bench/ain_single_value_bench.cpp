@@ -50,8 +50,7 @@ std::function<int()> Replay(const std::string& line, VxSubsystemHandle ss) {
 void SingleValue(benchmark::State& state) {
   if (vxSimLoadConfig(
           bench::InputBoard(1.0, R"({"shape": "sine", "amplitude": 5})", true).c_str()) != 0) {
-    state.SkipWithError(vxSimLastError());
-    return;
+    bench::Fail(state, vxSimLastError());
   }
   int task = 0;
   int count = 0;
@@ -59,16 +58,13 @@ void SingleValue(benchmark::State& state) {
   if (AxiCreateTask(&task, "SIM0", AXI_SS_ANALOG_INPUT, 0, AXI_INPUT_SINGLE_ENDED) != AXI_OK ||
       AxiSelectChannels(&count, &task, "3", 1, -10.0, 10.0) != AXI_OK ||
       AxiReadDblDataPt(&value, &task, 1.0) != AXI_OK) {  // configures for single values
-    state.SkipWithError("set-up failed");
-    return;
+    bench::Fail(state, "set-up failed");
   }
   VxBoardHandle twinBoard = 0;
   VxSubsystemHandle twin = 0;
   if (vxDaOpenBoard("SIM2", &twinBoard) != 0 || vxDaGetDASS(twinBoard, VX_SS_AI, 0, &twin) != 0 ||
       vxDaConfig(twin) != 0) {
-    state.SkipWithError("no twin board");
-    AxiCloseTask(&task);
-    return;
+    bench::Fail(state, "no twin board");
   }
   // The calls of one read, from the log.
   vxSimClearLog();
@@ -80,8 +76,7 @@ void SingleValue(benchmark::State& state) {
   for (std::string line; std::getline(lines, line);) {
     calls.push_back(Replay(line, twin));
     if (!calls.back()) {
-      state.SkipWithError(("cannot replay " + line).c_str());
-      return;
+      bench::Fail(state, "cannot replay " + line);
     }
   }
   // Reads and the reference (the same calls made directly) in alternating passes, so

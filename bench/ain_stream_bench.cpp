@@ -47,16 +47,14 @@ void Stream(benchmark::State& state) {
       bench::BarePipelineNanosPerSample(std::size_t{perChannel} * channels, channels);
 
   if (vxSimLoadConfig(bench::InputBoard(0.0, Signal(shape)).c_str()) != 0) {
-    state.SkipWithError(vxSimLastError());
-    return;
+    bench::Fail(state, vxSimLastError());
   }
   const auto beforeTask = bench::ThreadCpu();
   // The host may fall behind by about 256 MB of converted data before the library stops.
   const unsigned maxQueue = std::clamp((32u << 20) / perBuffer, 16u, 1024u);
   int task = bench::CreateInputTask(maxQueue);
   if (task == 0) {
-    state.SkipWithError("no task");
-    return;
+    bench::Fail(state, "no task");
   }
   const std::vector<long> notify = bench::NewThreads(beforeTask, bench::ThreadCpu());
   const std::string list = "0:" + std::to_string(channels - 1);
@@ -64,9 +62,7 @@ void Stream(benchmark::State& state) {
   double rate = 0.0;
   if (AxiSelectChannels(&count, &task, list.c_str(), 1, -10.0, 10.0) != AXI_OK ||
       AxiSetTiming(&rate, &task, 1, perChannel, kRate, 0, kBuffers, 0) != AXI_OK) {
-    state.SkipWithError("set-up failed");
-    AxiCloseTask(&task);
-    return;
+    bench::Fail(state, "set-up failed");
   }
   std::vector<double> data(std::size_t{perChannel} * channels);
   int result = AXI_OK;
@@ -78,9 +74,7 @@ void Stream(benchmark::State& state) {
     return result == AXI_OK && samples == perChannel;
   };
   if (!read()) {  // starts the run
-    state.SkipWithError(("the first read failed: " + std::to_string(result)).c_str());
-    AxiCloseTask(&task);
-    return;
+    bench::Fail(state, "the first read failed: " + std::to_string(result));
   }
   std::vector<uint32_t> next(channels);
   for (unsigned c = 0; c < channels; ++c)
@@ -114,7 +108,7 @@ void Stream(benchmark::State& state) {
   const double buffers = static_cast<double>(state.iterations());
   state.counters["reader_sleeps"] = (bench::ThreadSleeps(reader) - readerSleeps) / buffers;
   state.counters["notify_sleeps"] = (bench::ThreadSleeps(notify) - notifySleeps) / buffers;
-  if (failed) state.SkipWithError(("a read failed: " + std::to_string(result)).c_str());
+  if (failed) bench::Fail(state, "a read failed: " + std::to_string(result));
   const int starts = bench::CountCalls("vxDaStart");
   AxiCloseTask(&task);
 

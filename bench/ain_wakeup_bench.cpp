@@ -113,8 +113,19 @@ int ClockedTask() {
 void WakeUp(benchmark::State& state) {
   int task = ClockedTask();
   if (task == 0) {
-    state.SkipWithError("set-up failed");
-    return;
+    bench::Fail(state, "set-up failed");
+  }
+  {
+    // The run is started here, before any round: a read that fails at once (time-out 0,
+    // nothing there yet). Were the first round's read to start it, a reader thread slow
+    // to get going would miss the round's advance and wait for a clock that never moves.
+    std::vector<double> data(kSamples);
+    unsigned size = kSamples;
+    unsigned samples = kSamples;
+    unsigned channels = 1;
+    const int first = AxiReadDblData2D(&size, data.data(), &task, &samples, &channels, 0.0, 0);
+    if (first != AXI_E_TIMEOUT)
+      bench::Fail(state, "the run did not start: " + std::to_string(first));
   }
   std::vector<double> latencies;
   std::vector<double> advances;
@@ -130,7 +141,7 @@ void WakeUp(benchmark::State& state) {
   std::atomic<bool> failed{false};
   std::thread reader([&] {
     std::vector<double> data(kSamples);
-    for (int r = 0; r < kRounds + 1; ++r) {
+    for (int r = 0; r < kRounds; ++r) {
       while (want.load() <= r) std::this_thread::yield();
       unsigned size = kSamples;
       unsigned samples = kSamples;
@@ -143,21 +154,21 @@ void WakeUp(benchmark::State& state) {
     }
   });
   for (auto _ : state) {
-    for (int r = 0; r < kRounds + 1; ++r) {  // the first read starts the run
+    for (int r = 0; r < kRounds; ++r) {
       want = r + 1;
       std::this_thread::sleep_for(kSettle);  // the read is waiting for its buffer
       begun = now();
       vxSimAdvance(kSamples / kRate);
       const int64_t advanced = now() - begun.load();
       while (done.load() <= r) std::this_thread::yield();
-      if (r > 0) latencies.push_back(static_cast<double>(returnedAt.load()) / 1e3);
-      if (r > 0) advances.push_back(static_cast<double>(advanced) / 1e3);
+      latencies.push_back(static_cast<double>(returnedAt.load()) / 1e3);
+      advances.push_back(static_cast<double>(advanced) / 1e3);
     }
   }
   reader.join();
   AxiCloseTask(&task);
   vxSimSetClock(0);
-  if (failed) state.SkipWithError("a read failed");
+  if (failed) bench::Fail(state, "a read failed");
   const std::vector<double> bare = BareHandOff(1);
   const std::vector<double> twoHops = BareHandOff(2);
   state.counters["adv_p50_us"] = bench::Percentile(advances, 0.5);
@@ -175,8 +186,7 @@ BENCHMARK(WakeUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BlockedRead(benchmark::State& state) {
   int task = ClockedTask();
   if (task == 0) {
-    state.SkipWithError("set-up failed");
-    return;
+    bench::Fail(state, "set-up failed");
   }
   constexpr double kTimeout = 2.0;
   std::vector<double> data(kSamples);
@@ -201,7 +211,7 @@ void BlockedRead(benchmark::State& state) {
     readerCpu = ThreadCpuSeconds() - cpu;
     processCpu = static_cast<double>(bench::CpuBetween(before, bench::ThreadCpu(), {})) * 1e-9;
     if (result != AXI_E_TIMEOUT) {
-      state.SkipWithError(("the read did not time out: " + std::to_string(result)).c_str());
+      bench::Fail(state, "the read did not time out: " + std::to_string(result));
     }
   }
   AxiCloseTask(&task);

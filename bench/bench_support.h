@@ -30,6 +30,17 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+// A benchmark that cannot measure stops the program with its reason. Only skipping it
+// would not do: when one repetition is skipped and a later one is not, the installed
+// benchmark library crashes computing the repetitions' statistics.
+[[noreturn]] inline void Fail(benchmark::State& state, const std::string& reason) {
+  std::fflush(stdout);
+  state.SkipWithError(reason.c_str());
+  std::fprintf(stderr, "benchmark failed: %s\n", reason.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 inline double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }

@@ -41,8 +41,7 @@ void Sampling(benchmark::State& state) {
   state.SetLabel(kShapeNames[shape]);
   const double bare = bench::BareNanosPerSample(kSamples, kChannels);
   if (vxSimLoadConfig(Board(shape).c_str()) != 0) {
-    state.SkipWithError(vxSimLastError());
-    return;
+    bench::Fail(state, vxSimLastError());
   }
   VxBoardHandle board = 0;
   VxSubsystemHandle ss = 0;
@@ -53,15 +52,14 @@ void Sampling(benchmark::State& state) {
   for (unsigned i = 0; ok && i < kChannels; ++i) ok = vxDaSetChannelListEntry(ss, i, i) == 0;
   ok = ok && vxDaPutBuffer(ss, buffer) == 0 && vxDaConfig(ss) == 0 && vxDaStart(ss) == 0;
   if (!ok) {
-    state.SkipWithError(vxSimLastError());
-    return;
+    bench::Fail(state, vxSimLastError());
   }
   const double perBuffer = kSamples / kChannels / kRate;
   for (auto _ : state) {
     VxBufferHandle done = 0;
     if (vxSimAdvance(perBuffer) != 0 || vxDaGetBuffer(ss, &done) != 0 || done != buffer ||
         vxDaPutBuffer(ss, buffer) != 0) {
-      state.SkipWithError("the buffer did not come back");
+      bench::Fail(state, "the buffer did not come back");
       break;
     }
   }

@@ -689,9 +689,9 @@ void AxAinSubsystem::IoCompleteHandler(unsigned, uint64_t, int64_t) {
 }
 
 void AxAinSubsystem::ConfigureForSingleValues() {
+  if (m_ClockMode != kClockSingleValue) return;  // a buffered read asks the driver nothing here
   int flow = 0;
   ThrowOnVxError(vxDaGetDataFlow(m_Handle, &flow));
-  if (m_ClockMode != kClockSingleValue) return;
   // A new range or channel list (Idle) reaches the driver only with a configure.
   if (flow == VX_DATAFLOW_SINGLE_VALUE && m_State != SubsystemState::Idle) return;
   if (Capability(VX_CAP_SINGLE_VALUE) == 0) throw AxException(AXI_E_NO_SINGLE_VALUE);
