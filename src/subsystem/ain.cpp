@@ -146,7 +146,7 @@ AxAinSubsystem::~AxAinSubsystem() {
   if (vxDaFlushBuffers(m_Handle) == 0) {
     VxBufferHandle buffer = 0;
     while (vxDaGetBuffer(m_Handle, &buffer) == 0 && buffer != 0) {
-      vxMemFreeBuffer(buffer);
+      m_BufferAddresses.Free(buffer);
       buffer = 0;
     }
   }
@@ -189,7 +189,7 @@ double AxAinSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChannel
       int result = vxMemAllocBuffer(0, 0, m_BufferSamples, m_BytesPerSample, &buffer);
       if (result == 0) {
         result = vxDaPutBuffer(m_Handle, buffer);
-        if (result != 0) vxMemFreeBuffer(buffer);  // never lent, so still ours to free
+        if (result != 0) m_BufferAddresses.Free(buffer);  // never lent, so still ours to free
       }
       if (result != 0) {
         // A refused buffer (out of memory, or more than the driver takes) ends the set-up;
@@ -379,11 +379,11 @@ void AxAinSubsystem::QueueFiniteBuffer() {
   VxBufferHandle buffer = 0;
   ThrowOnVxError(vxMemAllocBuffer(0, 0, m_BufferSamples, m_BytesPerSample, &buffer));
   if (Capability(VX_CAP_CONTINUOUS) == 0 || Capability(VX_CAP_BUFFERING) == 0) {
-    vxMemFreeBuffer(buffer);  // never lent to the driver
+    m_BufferAddresses.Free(buffer);  // never lent to the driver
     throw AxException(AXI_E_NO_CONTINUOUS_BUFFERING);
   }
   const int queued = vxDaPutBuffer(m_Handle, buffer);
-  if (queued != 0) vxMemFreeBuffer(buffer);
+  if (queued != 0) m_BufferAddresses.Free(buffer);
   ThrowOnVxError(queued);
   m_StopRequested = false;
 }
@@ -485,7 +485,7 @@ void AxAinSubsystem::QueueGap(int code) {
 
 bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
   if (!recycle) {
-    const int freed = vxMemFreeBuffer(buffer);
+    const int freed = m_BufferAddresses.Free(buffer);
     if (freed != 0) {
       RecordError(TraceVxError(freed));
       return false;
@@ -499,7 +499,7 @@ bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
     // Taken off the done queue, the buffer is ours alone: it is offered once more, then
     // given back to the buffer library, so a refusal never leaks it.
     if (vxDaPutBuffer(m_Handle, buffer) != 0) {
-      if (TraceVxError(vxMemFreeBuffer(buffer)) == 0) {
+      if (TraceVxError(m_BufferAddresses.Free(buffer)) == 0) {
         Trace("    **** BufferDoneHandler - VX buffer NOT re-queued");
       }
       return false;
@@ -510,7 +510,7 @@ bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
 }
 
 void AxAinSubsystem::FreeUnread(VxBufferHandle buffer) {
-  const int result = vxMemFreeBuffer(buffer);
+  const int result = m_BufferAddresses.Free(buffer);
   if (result != 0) RecordError(TraceVxError(result));
 }
 
@@ -559,7 +559,7 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
     entry.Capacity = array.Capacity;
     entry.Count = static_cast<int32_t>(valid);
     void* samples = nullptr;
-    ThrowTracedOnFailure(vxMemGetBufferPtr(buffer, &samples));
+    ThrowTracedOnFailure(m_BufferAddresses.Get(buffer, &samples));
     if ((m_BytesPerSample != 2 && m_BytesPerSample != 4) || n == 0) {
       throw AxException(AXI_E_INVALID_CONDITION);
     }
@@ -743,7 +743,7 @@ void AxAinSubsystem::ReleaseDriverBuffers() {
   for (int i = 0; i < done; ++i) {
     VxBufferHandle buffer = 0;
     ThrowOnVxError(vxDaGetBuffer(m_Handle, &buffer));
-    ThrowOnVxError(vxMemFreeBuffer(buffer));
+    ThrowOnVxError(m_BufferAddresses.Free(buffer));
   }
   m_BufferCount = 0;
 }

@@ -25,6 +25,7 @@
 
 #include "platform/arrival_watch.h"
 #include "platform/platform.h"
+#include "subsystem/buffer_addresses.h"
 #include "subsystem/sample_pool.h"
 #include "subsystem/subsystem.h"
 
@@ -220,6 +221,7 @@ class AxAinSubsystem : public AxSubsystem {
   std::shared_ptr<const ConversionSettings> CurrentConversionSettings();
 
   SampleArrayPool m_ArrayPool;
+  BufferAddresses m_BufferAddresses;  // of the driver buffers this input lent
   std::deque<QueuedBuffer> m_DataQueue;
   std::mutex m_QueueLock;
   std::mutex m_ConversionLock;

@@ -134,6 +134,31 @@ TEST_F(AinBufferedReadTest, ContinuousReadsFollowTheClockAcrossBuffers) {
   EXPECT_EQ(0u, read.samples);
 }
 
+// The handler asks the buffer library where a buffer's data lies once per buffer, not per
+// finished buffer; buffers set up anew (new timing frees the old ones) are asked again.
+TEST_F(AinBufferedReadTest, EachDriverBufferIsAskedForItsDataOnce) {
+  AxTask* task = OpenContinuous();
+  // Buffer after buffer, one read each: the ramps go on scan by scan from the first.
+  auto readBuffers = [&](unsigned buffers) {
+    ASSERT_EQ(0, ReadScans(task, 10, 1).result);  // starts the run
+    double first = -1.0;
+    for (unsigned b = 0; b < buffers; ++b) {
+      ASSERT_EQ(0, vxSimAdvance(kScansPerBuffer / kRate));
+      const Read read = ReadScans(task, kScansPerBuffer, 0);
+      ASSERT_EQ(0, read.result);
+      if (first < 0.0) first = read.data[0];
+      ExpectRamps(read, kScansPerBuffer, static_cast<unsigned>(first) + b * kScansPerBuffer);
+    }
+  };
+  readBuffers(12);  // each of the four driver buffers three times
+  EXPECT_EQ(4, CallCount("vxMemGetBufferPtr("));
+
+  ASSERT_EQ(0, task->SubsystemStop(0));
+  double rate = 0.0;
+  ASSERT_EQ(0, task->SetTiming(&rate, 1, kScansPerBuffer, kRate, 0, 4, 0));
+  readBuffers(8);
+  EXPECT_EQ(8, CallCount("vxMemGetBufferPtr("));
+}
 TEST_F(AinBufferedReadTest, TimeoutZeroReturnsWhatIsQueuedOrFailsAtOnce) {
   AxTask* task = OpenContinuous();
   double data[2 * 400];
