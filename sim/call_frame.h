@@ -30,7 +30,7 @@ inline Lock LockForCall(Simulator& sim, DuringFill during) {
     RelockBriefly(lock);
     sim.fill.LeaveWaiting();
   }
-  if (during == DuringFill::kWait) sim.fill.Wait(lock);
+  if (during == DuringFill::kWait && sim.fill.Active()) sim.fill.Wait(lock);
   return lock;
 }
 

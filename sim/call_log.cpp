@@ -124,46 +124,60 @@ void CallLog::Begin(Pending& call, const char* name, std::initializer_list<LogAr
 }
 
 void CallLog::Append(const Pending& call, int result) {
-  for (std::size_t i = 0; i < call.Count(); ++i) args_.push_back(call.At(i));
-  for (const std::string& text : call.Texts()) texts_.push_back(text);
-  records_.push_back(Record{call.Name(), result, static_cast<uint32_t>(call.Count()),
-                            static_cast<uint32_t>(call.Texts().size())});
-  while (records_.size() > kMaxRecords) DropOldest();
+  // Everything that can run out of memory comes first and is undone if it does, so a
+  // line joins the log whole or not at all.
+  records_.Reserve(records_.Size() + 1);
+  args_.Reserve(args_.Size() + call.Count());
+  const std::size_t textsBefore = texts_.size();
+  try {
+    for (const std::string& text : call.Texts()) texts_.push_back(text);
+  } catch (...) {
+    texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(textsBefore), texts_.end());
+    throw;
+  }
+  if (records_.Size() == kMaxRecords) DropOldest();
+  for (std::size_t i = 0; i < call.Count(); ++i) args_.PushBack(call.At(i));
+  records_.PushBack(Record{call.Name(), result, static_cast<uint16_t>(call.Count()),
+                           static_cast<uint16_t>(call.Texts().size())});
 }
 
 void CallLog::DropOldest() {
-  const Record& oldest = records_.front();
-  for (uint32_t i = 0; i < oldest.argCount; ++i) args_.pop_front();
-  for (uint32_t i = 0; i < oldest.textCount; ++i) texts_.pop_front();
-  records_.pop_front();
+  const Record& oldest = records_[0];
+  args_.PopFront(oldest.argCount);
+  if (oldest.textCount != 0) texts_.erase(texts_.begin(), texts_.begin() + oldest.textCount);
+  records_.PopFront(1);
 }
 
 std::string CallLog::Text() const {
   std::string text;
-  auto arg = args_.begin();
+  std::size_t arg = 0;
   auto quoted = texts_.begin();
-  for (const Record& r : records_) {
-    text += r.name;
+  for (std::size_t r = 0; r < records_.Size(); ++r) {
+    const Record& record = records_[r];
+    text += record.name;
     text += '(';
-    for (uint32_t i = 0; i < r.argCount; ++i, ++arg) {
+    for (uint16_t i = 0; i < record.argCount; ++i, ++arg) {
       if (i != 0) text += ", ";
-      AppendArg(text, *arg, arg->form == Form::kText ? &*quoted++ : nullptr);
+      const StoredArg& stored = args_[arg];
+      AppendArg(text, stored, stored.form == Form::kText ? &*quoted++ : nullptr);
     }
     text += ") = ";
-    text += std::to_string(r.result);
+    text += std::to_string(record.result);
     text += '\n';
   }
   return text;
 }
 
 void CallLog::Clear() {
-  records_.clear();
-  args_.clear();
+  records_.Clear();
+  args_.Clear();
   texts_.clear();
 }
 
 void CallLog::Reset() {
-  Clear();
+  records_.Release();
+  args_.Release();
+  texts_.clear();
   targets_.clear();
 }
 

@@ -14,16 +14,20 @@
 #include <vector>
 
 #include "handle_table.h"
+#include "ring_queue.h"
 
 namespace vxsim {
 
+// An argument as a call passes it, before the log resolves it.
 struct LogArg {
   enum class Kind { kSigned, kUnsigned, kDouble, kText, kOut, kHandle, kCallback, kTarget };
-  Kind kind = Kind::kSigned;
-  long long i = 0;
-  unsigned long long u = 0;
-  double d = 0.0;
-  const void* p = nullptr;
+  Kind kind;
+  union {
+    long long i;           // kSigned
+    unsigned long long u;  // kUnsigned, kHandle, kCallback (1 or 0)
+    double d;              // kDouble
+    const void* p;         // kText, kOut, kTarget
+  };
 };
 
 // Builders, one per argument form.
@@ -142,19 +146,21 @@ class CallLog {
   // The oldest lines go first beyond this many: a long session must not grow forever.
   static constexpr std::size_t kMaxRecords = std::size_t{1} << 19;
 
+  // A finished call; its arguments are the next argCount in args_, its quoted texts
+  // the next textCount in texts_.
   struct Record {
     const char* name;
     int result;
-    uint32_t argCount;
-    uint32_t textCount;
+    uint16_t argCount;
+    uint16_t textCount;
   };
 
   unsigned TargetNumber(const void* target);
   void DropOldest();
 
-  std::deque<Record> records_;
-  std::deque<StoredArg> args_;
-  std::deque<std::string> texts_;
+  RingQueue<Record> records_;
+  RingQueue<StoredArg> args_;
+  std::deque<std::string> texts_;  // few calls pass a text
   std::map<const void*, unsigned> targets_;
 };
 

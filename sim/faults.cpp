@@ -10,8 +10,7 @@ void FaultTable::Set(const std::string& function, int code, unsigned skip, unsig
   faults_[function] = Fault{code, skip, times};
 }
 
-int FaultTable::Take(const char* function) {
-  if (faults_.empty()) return 0;
+int FaultTable::TakeSet(const char* function) {
   auto it = faults_.find(function);
   if (it == faults_.end() || it->second.skip > 0) return 0;
   const int code = it->second.code;
@@ -19,8 +18,7 @@ int FaultTable::Take(const char* function) {
   return code;
 }
 
-void FaultTable::NoteSuccess(const char* function) {
-  if (faults_.empty()) return;
+void FaultTable::NoteSuccessSet(const char* function) {
   auto it = faults_.find(function);
   if (it != faults_.end() && it->second.skip > 0) --it->second.skip;
 }

@@ -14,15 +14,21 @@ class FaultTable {
   // times 0 removes the function's fault; a new fault replaces the old one.
   void Set(const std::string& function, int code, unsigned skip, unsigned times);
 
-  // The code to return instead of running the call, or 0 to run it.
-  int Take(const char* function);
+  // The code to return instead of running the call, or 0 to run it. Every driver call
+  // asks, and mostly no fault is set: that answer costs no call.
+  int Take(const char* function) { return faults_.empty() ? 0 : TakeSet(function); }
 
   // A call of the function ran and succeeded: it counts against the skip.
-  void NoteSuccess(const char* function);
+  void NoteSuccess(const char* function) {
+    if (!faults_.empty()) NoteSuccessSet(function);
+  }
 
   void Clear() { faults_.clear(); }
 
  private:
+  int TakeSet(const char* function);
+  void NoteSuccessSet(const char* function);
+
   struct Fault {
     int code;
     unsigned skip;

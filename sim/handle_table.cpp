@@ -12,14 +12,14 @@ constexpr char kKindLetter[] = {'B', 'S', 'M', 'L'};
 uint64_t HandleTable::Issue(HandleKind kind) {
   const auto k = static_cast<std::size_t>(kind);
   const uint64_t value = kKindTag[k] | next_++;
-  entries_[value] = Entry{kind, ++counts_[k]};
+  entries_.Insert(value, Entry{kind, ++counts_[k]});
   return value;
 }
 
 void HandleTable::Retire(uint64_t value) {
   retired_.push_back(value);
   if (retired_.size() > kRetiredNamesKept) {
-    entries_.erase(retired_.front());
+    entries_.Erase(retired_.front());
     retired_.pop_front();
   }
 }
@@ -32,15 +32,15 @@ std::string HandleTable::Name(uint64_t value) const {
 }
 
 bool HandleTable::Describe(uint64_t value, char* letter, unsigned* number) const {
-  const auto it = entries_.find(value);
-  if (it == entries_.end()) return false;
-  *letter = kKindLetter[static_cast<std::size_t>(it->second.kind)];
-  *number = it->second.number;
+  const Entry* entry = entries_.Find(value);
+  if (entry == nullptr) return false;
+  *letter = kKindLetter[static_cast<std::size_t>(entry->kind)];
+  *number = entry->number;
   return true;
 }
 
 void HandleTable::Clear() {
-  entries_.clear();
+  entries_.Clear();
   retired_.clear();
   for (unsigned& count : counts_) count = 0;
 }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_map>
+
+#include "handle_map.h"
 
 namespace vxsim {
 
@@ -40,7 +41,9 @@ class HandleTable {
   static constexpr std::size_t kRetiredNamesKept = 65536;
 
   uint64_t next_ = 0x101;  // not reset by Clear
-  std::unordered_map<uint64_t, Entry> entries_;
+  // Looking a name up remembers where it was (the map's memo), so even const lookups
+  // change it; under the simulator's lock like everything else here.
+  mutable HandleMap<Entry> entries_;
   std::deque<uint64_t> retired_;
   unsigned counts_[4] = {0, 0, 0, 0};
 };

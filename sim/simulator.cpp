@@ -96,11 +96,11 @@ void Simulator::Replace(Lock& lock, Description next) {
   engine.Shutdown(lock);
   // Releasing waits for notifications under way, during which other calls may run:
   // repeat until nothing is held.
-  while (!subsystems_.empty()) ReleaseSubsystem(lock, subsystems_.begin()->first);
+  while (!subsystems_.Empty()) ReleaseSubsystem(lock, subsystems_.begin()->first);
   fill.Wait(lock);  // a run started meanwhile may be filling
-  openBoards_.clear();
-  buffers_.clear();
-  lists_.clear();
+  openBoards_.Clear();
+  buffers_.Clear();
+  lists_.Clear();
   boards.clear();
   description = std::move(next);
   Build();
@@ -161,23 +161,21 @@ Subsystem* Simulator::FindSubsystem(const char* board, int type, int element, in
 }
 
 OpenBoard* Simulator::BoardFor(uint64_t handle) {
-  const auto it = openBoards_.find(handle);
-  return it == openBoards_.end() ? nullptr : &it->second;
+  return openBoards_.Find(handle);
 }
 
 Subsystem* Simulator::SubsystemFor(uint64_t handle) {
-  const auto it = subsystems_.find(handle);
-  return it == subsystems_.end() ? nullptr : it->second;
+  Subsystem** s = subsystems_.Find(handle);
+  return s == nullptr ? nullptr : *s;
 }
 
 Buffer* Simulator::BufferFor(uint64_t handle) {
-  const auto it = buffers_.find(handle);
-  return it == buffers_.end() ? nullptr : it->second.get();
+  const std::unique_ptr<Buffer>* b = buffers_.Find(handle);
+  return b == nullptr ? nullptr : b->get();
 }
 
 StartList* Simulator::ListFor(uint64_t handle) {
-  const auto it = lists_.find(handle);
-  return it == lists_.end() ? nullptr : &it->second;
+  return lists_.Find(handle);
 }
 
 int Simulator::BadHandle(uint64_t handle, const char* wanted) const {
@@ -203,7 +201,7 @@ int Simulator::OpenBoardHandle(const char* name, uint64_t* handle) {
     return Fail(VXE_BOARD_NOT_FOUND, std::string("no board named \"") + name + "\"");
   }
   const uint64_t value = handles.Issue(HandleKind::kBoard);
-  openBoards_[value] = OpenBoard{board, {}};
+  openBoards_.Insert(value, OpenBoard{board, {}});
   ++board->openHandles;
   *handle = value;
   return VX_OK;
@@ -220,7 +218,7 @@ int Simulator::CloseBoardHandle(Lock& lock, uint64_t handle) {
   }
   if (open == nullptr) return VX_OK;  // closed by another thread meanwhile
   --open->board->openHandles;
-  openBoards_.erase(handle);
+  openBoards_.Erase(handle);
   handles.Retire(handle);
   return VX_OK;
 }
@@ -240,7 +238,7 @@ int Simulator::AcquireSubsystem(uint64_t board, int type, int element, uint64_t*
   const uint64_t value = handles.Issue(HandleKind::kSubsystem);
   s->Acquire(value, board);
   open->subsystems.push_back(value);
-  subsystems_[value] = s;
+  subsystems_.Insert(value, s);
   *handle = value;
   return VX_OK;
 }
@@ -267,7 +265,7 @@ int Simulator::ReleaseSubsystem(Lock& lock, uint64_t handle) {
   }
   s->holder = 0;
   s->holderBoard = 0;
-  subsystems_.erase(handle);
+  subsystems_.Erase(handle);
   handles.Retire(handle);
   if (registration) notifier.WaitIdle(lock, registration);
   return VX_OK;
@@ -329,9 +327,10 @@ int Simulator::AllocBuffer(int flags, int reserved, unsigned samples, unsigned b
   if (!buffer->data) return Fail(VXE_NO_MEMORY, "out of memory");
   buffer->samples = samples;
   buffer->bytesPerSample = bytesPerSample;
-  buffer->handle = handles.Issue(HandleKind::kBuffer);
-  *handle = buffer->handle;
-  buffers_[buffer->handle] = std::move(buffer);
+  const uint64_t value = handles.Issue(HandleKind::kBuffer);
+  buffer->handle = value;
+  buffers_.Insert(value, std::move(buffer));
+  *handle = value;
   return VX_OK;
 }
 
@@ -341,7 +340,7 @@ int Simulator::FreeBuffer(uint64_t handle) {
   if (b->holder != nullptr) {
     return Fail(VXE_BUFFER_NOT_OWNED, handles.Name(handle) + " is queued to the driver");
   }
-  buffers_.erase(handle);
+  buffers_.Erase(handle);
   handles.Retire(handle);
   return VX_OK;
 }
@@ -351,7 +350,7 @@ int Simulator::FreeBuffer(uint64_t handle) {
 int Simulator::CreateList(uint64_t* handle) {
   if (handle == nullptr) return Fail(VXE_INVALID_ARGUMENT, "no place for the list handle");
   const uint64_t value = handles.Issue(HandleKind::kList);
-  lists_[value] = StartList{};
+  lists_.Insert(value, StartList{});
   *handle = value;
   return VX_OK;
 }
@@ -402,7 +401,7 @@ int Simulator::StartListMembers(uint64_t list) {
 
 int Simulator::ReleaseList(uint64_t list) {
   if (ListFor(list) == nullptr) return BadHandle(list, "list");
-  lists_.erase(list);
+  lists_.Erase(list);
   handles.Retire(list);
   return VX_OK;
 }

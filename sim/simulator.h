@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "board.h"
@@ -18,6 +17,7 @@
 #include "description.h"
 #include "faults.h"
 #include "fill_gate.h"
+#include "handle_map.h"
 #include "handle_table.h"
 #include "notifier.h"
 #include "run_engine.h"
@@ -96,7 +96,7 @@ class Simulator {
     std::size_t boards = 0, subsystems = 0, buffers = 0, lists = 0;
   };
   LiveCounts Live() const {
-    return LiveCounts{openBoards_.size(), subsystems_.size(), buffers_.size(), lists_.size()};
+    return LiveCounts{openBoards_.Size(), subsystems_.Size(), buffers_.Size(), lists_.Size()};
   }
 
   Description description;
@@ -120,10 +120,10 @@ class Simulator {
   void Replace(Lock& lock, Description next);
   void Build();
 
-  std::unordered_map<uint64_t, OpenBoard> openBoards_;
-  std::unordered_map<uint64_t, Subsystem*> subsystems_;
-  std::unordered_map<uint64_t, std::unique_ptr<Buffer>> buffers_;
-  std::unordered_map<uint64_t, StartList> lists_;
+  HandleMap<OpenBoard> openBoards_;
+  HandleMap<Subsystem*> subsystems_;
+  HandleMap<std::unique_ptr<Buffer>> buffers_;
+  HandleMap<StartList> lists_;
 };
 
 }  // namespace vxsim

@@ -1,6 +1,8 @@
 // The call log's line format and fault injection.
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim_fixture.h"
 
@@ -78,6 +80,81 @@ TEST_F(CallLog, ClearingKeepsTheNumbering) {
   EXPECT_EQ(Log(), "vxDaOpenBoard(\"SIM1\", *) = 0\n");
   vxDaCloseBoard(second);  // a handle from before the reset is unknown now
   EXPECT_NE(Log().find("vxDaCloseBoard(?"), std::string::npos);
+}
+
+// Once the log is full, each new line drops the oldest: the newest lines stay, in
+// order, whatever mix of argument counts and texts the dropped and kept lines have.
+// Clearing the full log and going on starts cleanly.
+TEST_F(CallLog, AFullLogKeepsTheNewestLinesInOrder) {
+  constexpr std::size_t kCap = std::size_t{1} << 19;
+  const VxSubsystemHandle ss = Subsystem("SIM0", VX_SS_AI, 0);
+  // Call i and its line; lines of one to three arguments, every fourth with a text.
+  auto call = [ss](std::size_t i) {
+    VxBoardHandle board = 0;
+    switch (i % 4) {
+      case 0:
+        return vxDaOpenBoard(("b" + std::to_string(i)).c_str(), &board);
+      case 1:
+        return vxDaGetErrorText(static_cast<int>(i), nullptr, 0);
+      case 2:
+        return vxDaSetChannelListEntry(ss, 0, static_cast<int>(i % 8));
+      default:
+        return vxDaCloseBoard(0);
+    }
+  };
+  auto line = [](std::size_t i, int result) {
+    const std::string tail = ") = " + std::to_string(result) + "\n";
+    switch (i % 4) {
+      case 0:
+        return "vxDaOpenBoard(\"b" + std::to_string(i) + "\", *" + tail;
+      case 1:
+        return "vxDaGetErrorText(" + std::to_string(i) + ", NULL, 0" + tail;
+      case 2:
+        return "vxDaSetChannelListEntry(S1, 0, " + std::to_string(i % 8) + tail;
+      default:
+        return "vxDaCloseBoard(?0" + tail;
+    }
+  };
+
+  const std::size_t total = kCap + kCap / 2 + 3;  // the oldest kept line is mid-way
+  std::vector<int> results(total);
+  for (std::size_t i = 0; i < total; ++i) results[i] = call(i);
+  std::string expected;
+  for (std::size_t i = total - kCap; i < total; ++i) expected += line(i, results[i]);
+  EXPECT_TRUE(Log() == expected) << "the full log differs from its newest " << kCap << " lines";
+
+  vxSimClearLog();
+  expected.clear();
+  for (std::size_t i = total; i < total + 9; ++i) expected += line(i, call(i));
+  EXPECT_EQ(Log(), expected);
+}
+
+// A retired handle keeps its log name until 65536 later handles have been retired; then
+// it is an unknown value, even when its name was looked up just before.
+TEST_F(CallLog, ARetiredHandleKeepsItsNameForAWhile) {
+  constexpr int kKept = 65536;
+  VxListHandle first = 0;
+  ASSERT_EQ(vxDaCreateSimultaneousStartList(&first), 0);
+  ASSERT_EQ(vxDaReleaseSimultaneousStartList(first), 0);
+  for (int i = 1; i < kKept; ++i) {
+    VxListHandle list = 0;
+    ASSERT_EQ(vxDaCreateSimultaneousStartList(&list), 0);
+    ASSERT_EQ(vxDaReleaseSimultaneousStartList(list), 0);
+  }
+  vxSimClearLog();
+  EXPECT_EQ(vxDaReleaseSimultaneousStartList(first), VXE_INVALID_HANDLE);
+  EXPECT_EQ(Log(), "vxDaReleaseSimultaneousStartList(L1) = 3\n");
+
+  // A buffer in between, so that the last list's value differs from the first's in its
+  // lowest bits (where a lookup memo would keep the two apart).
+  VxBufferHandle buffer = 0;
+  ASSERT_EQ(vxMemAllocBuffer(0, 0, 1, 2, &buffer), 0);
+  VxListHandle last = 0;
+  ASSERT_EQ(vxDaCreateSimultaneousStartList(&last), 0);
+  ASSERT_EQ(vxDaReleaseSimultaneousStartList(last), 0);
+  vxSimClearLog();
+  EXPECT_EQ(vxDaReleaseSimultaneousStartList(first), VXE_INVALID_HANDLE);
+  EXPECT_EQ(Log(), "vxDaReleaseSimultaneousStartList(?" + std::to_string(first) + ") = 3\n");
 }
 
 using Faults = SimTest;
