@@ -1,7 +1,7 @@
-// The objects of one kind by handle value: a hash map with the entries found last
-// remembered in front of it, since nearly every driver call looks up a handle and a
-// host uses a few of them over and over. Values are issued in sequence, so the live
-// ones mostly differ in their lowest bits, which pick the memo's slot. A slot goes when
+// What is kept per handle value (the objects of one kind, the log's names): a hash map
+// with the entries found last remembered in front of it, since nearly every driver call
+// looks up a handle and a host uses a few of them over and over. Values are issued in sequence, so
+// the live ones mostly differ in their lowest bits, which pick the memo's slot. A slot goes when
 // its object leaves the map, so a stale value never reaches an object. Used under the
 // simulator's lock, like everything it holds.
 #ifndef VXSIM_HANDLE_MAP_H

@@ -145,8 +145,9 @@ TEST_F(CallLog, ARetiredHandleKeepsItsNameForAWhile) {
   EXPECT_EQ(vxDaReleaseSimultaneousStartList(first), VXE_INVALID_HANDLE);
   EXPECT_EQ(Log(), "vxDaReleaseSimultaneousStartList(L1) = 3\n");
 
-  // A buffer in between, so that the last list's value differs from the first's in its
-  // lowest bits (where a lookup memo would keep the two apart).
+  // A buffer in between, so that the last list's value does not share the first's
+  // lowest bits: what the lookup just above remembered outlives the last list's calls
+  // and must go when the first name is forgotten.
   VxBufferHandle buffer = 0;
   ASSERT_EQ(vxMemAllocBuffer(0, 0, 1, 2, &buffer), 0);
   VxListHandle last = 0;
