@@ -10,8 +10,6 @@
 namespace vxsim {
 namespace {
 
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-
 // Scans are made this many words at a time in a scratch block (the working set stays in
 // the first-level cache), then copied out.
 constexpr std::size_t kBlockWords = 4096;
@@ -70,6 +68,7 @@ void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, dou
   rampVoltsBase_ = twos_ ? (min + max) / 2.0 : min;
 
   entries_.assign(active.channelList.size(), Entry{});
+  sines_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     e.channel = active.channelList[i].channel;
@@ -91,19 +90,21 @@ void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, dou
         break;
       }
       case SignalShape::kSine: {
-        e.own = Source::kSine;
-        const double step = kTwoPi * s.frequency / rate;
-        e.stepCos = std::cos(step);
-        e.stepSin = std::sin(step);
-        e.step4Cos = std::cos(4.0 * step);
-        e.step4Sin = std::sin(4.0 * step);
-        if (floats_) {
-          e.sineOffset = s.offset;
-          e.sineAmplitude = s.amplitude;
-        } else {
+        double offset = s.offset;
+        double amplitude = s.amplitude;
+        if (!floats_) {
           const double perVolt = converter_.full / converter_.span;
-          e.sineOffset = (s.offset * e.gain - converter_.base) * perVolt;
-          e.sineAmplitude = s.amplitude * e.gain * perVolt;
+          offset = (s.offset * e.gain - converter_.base) * perVolt;
+          amplitude = s.amplitude * e.gain * perVolt;
+        }
+        // Values this large could overflow on the way (infinity times a zero turn is NaN):
+        // those take the single-value formula, which converts anything.
+        const bool usable = std::fabs(offset) < 1e300 && std::fabs(amplitude) < 1e300;
+        e.own = usable ? Source::kSine : Source::kExact;
+        if (usable) {
+          e.sine = sines_.size();
+          sines_.emplace_back();
+          sines_.back().Prepare(s, start, rate, offset, amplitude);
         }
         break;
       }
@@ -163,46 +164,35 @@ void ScanSampler::UseSignal(std::size_t entry) {
 
 namespace {
 
-// One step of a recurrence: (s, c) rotated by the step angle.
-inline void Rotate(double& s, double& c, double stepCos, double stepSin) {
-  const double next = s * stepCos + c * stepSin;
-  c = c * stepCos - s * stepSin;
-  s = next;
-}
+// Adding 1.5 x 2^52 to a double of magnitude below 2^51 leaves its nearest whole number
+// (ties to even, in the default rounding mode) in the low bits of the sum's
+// representation, as two's complement. Unlike a conversion to a 64-bit integer this is
+// plain arithmetic the compiler can do two or four values at a time.
+constexpr double kRoundingShift = 6755399441055744.0;
 
 }  // namespace
 
-void ScanSampler::AnchorSine(Entry& e, uint64_t anchor) const {
-  // The single-value formula at the tick's model time, to the bit.
-  const SignalDesc& s = *e.signal;
-  const double t = start_ + static_cast<double>(anchor) / rate_;
-  const double x = s.frequency * t + s.phase / 360.0;
-  const double phase = kTwoPi * (x - std::floor(x));
-  e.s[0] = std::sin(phase);
-  e.c[0] = std::cos(phase);
-  for (int r = 1; r < 4; ++r) {
-    e.s[r] = e.s[r - 1];
-    e.c[r] = e.c[r - 1];
-    Rotate(e.s[r], e.c[r], e.stepCos, e.stepSin);
-  }
-  e.sineBase = anchor;
-  e.sineValid = true;
-}
-
-void ScanSampler::NextSineGroup(Entry& e) const {
-  const uint64_t next = e.sineBase + 4;
-  if (next % kSineAnchorTicks == 0) {
-    AnchorSine(e, next);
+template <typename Word>
+void ScanSampler::SineWords(const Entry& e, uint64_t first, uint64_t count, Word* out,
+                            std::size_t stride) {
+  SineTicks& sine = sines_[e.sine];
+  if (floats_) {
+    sine.Values(first, count, out, stride,
+                [](double value) { return static_cast<Word>(FloatWord(value)); });
     return;
   }
-  for (int r = 0; r < 4; ++r) Rotate(e.s[r], e.c[r], e.step4Cos, e.step4Sin);
-  e.sineBase = next;
-}
-
-void ScanSampler::MoveSineTo(Entry& e, uint64_t tick) const {
-  const uint64_t anchor = tick - tick % kSineAnchorTicks;
-  if (!e.sineValid || e.sineBase > tick || e.sineBase < anchor) AnchorSine(e, anchor);
-  while (tick >= e.sineBase + 4) NextSineGroup(e);
+  // The nearest code, clamped (a sine's value is finite and within its bound of the exact
+  // one, so a tie may go either way).
+  const double lowest = converter_.lowest;
+  const double highest = converter_.highest;
+  sine.Values(first, count, out, stride, [lowest, highest](double value) {
+    value = value < lowest ? lowest : value;
+    value = value > highest ? highest : value;
+    const double shifted = value + kRoundingShift;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return static_cast<Word>(bits);
+  });
 }
 
 // ---- Blocks -----------------------------------------------------------------------
@@ -233,58 +223,9 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
       }
       return;
     }
-    case Source::kSine: {
-      const double offset = e.sineOffset;
-      const double amplitude = e.sineAmplitude;
-      const double lowest = converter_.lowest;
-      const double highest = converter_.highest;
-      const bool floats = floats_;
-      // The value's code without the exact rounding's care for ties: a sine's value is
-      // within its bound of the exact one anyway, and cannot be NaN.
-      auto word = [&](double s) {
-        double value = offset + amplitude * s;
-        if (floats) return static_cast<Word>(FloatWord(value));
-        value = value < lowest ? lowest : value;
-        value = value > highest ? highest : value;
-        return static_cast<Word>(CodeWord(static_cast<int64_t>(value + std::copysign(0.5, value))));
-      };
-      for (uint64_t j = 0; j < count;) {
-        const uint64_t tick = first + j;
-        MoveSineTo(e, tick);
-        const uint64_t end = std::min(count, j + (kSineAnchorTicks - tick % kSineAnchorTicks));
-        uint64_t lane = tick - e.sineBase;
-        if (lane != 0) {  // the rest of a group begun earlier
-          for (; lane < 4 && j < end; ++lane, ++j) out[j * stride] = word(e.s[lane]);
-          if (lane == 4) NextSineGroup(e);
-          continue;
-        }
-        // Whole groups, the four lanes in registers.
-        const uint64_t groups = (end - j) / 4;
-        if (groups > 0) {
-          double s0 = e.s[0], s1 = e.s[1], s2 = e.s[2], s3 = e.s[3];
-          double c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
-          const double k = e.step4Cos;
-          const double q = e.step4Sin;
-          for (uint64_t g = 0; g < groups; ++g, j += 4) {
-            out[j * stride] = word(s0);
-            out[(j + 1) * stride] = word(s1);
-            out[(j + 2) * stride] = word(s2);
-            out[(j + 3) * stride] = word(s3);
-            Rotate(s0, c0, k, q);
-            Rotate(s1, c1, k, q);
-            Rotate(s2, c2, k, q);
-            Rotate(s3, c3, k, q);
-          }
-          e.s[0] = s0, e.s[1] = s1, e.s[2] = s2, e.s[3] = s3;
-          e.c[0] = c0, e.c[1] = c1, e.c[2] = c2, e.c[3] = c3;
-          e.sineBase += 4 * groups;
-          // Lanes that arrive at the next segment start from its anchor instead.
-          if (e.sineBase % kSineAnchorTicks == 0) AnchorSine(e, e.sineBase);
-        }
-        for (lane = 0; j < end; ++lane, ++j) out[j * stride] = word(e.s[lane]);
-      }
+    case Source::kSine:
+      SineWords(e, first, count, out, stride);
       return;
-    }
     case Source::kFunction: {
       for (uint64_t j = 0; j < count; ++j) {
         const uint64_t tick = first + j;
@@ -296,12 +237,16 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
     }
     case Source::kSquare:
     case Source::kTriangle:
-    case Source::kNoise: {
+    case Source::kNoise:
+    case Source::kExact: {
       const SignalDesc& s = *e.signal;
       for (uint64_t j = 0; j < count; ++j) {
         const uint64_t tick = first + j;
         uint32_t word = 0;
-        if (e.now == Source::kNoise) {
+        if (e.now == Source::kExact) {
+          const double t = start_ + static_cast<double>(tick) / rate_;
+          word = LevelWord(AnalogValue(s, e.channel, t, tick * e.perScan + e.before), e);
+        } else if (e.now == Source::kNoise) {
           word = LevelWord(
               s.offset + s.amplitude * NoiseUnit(s, e.channel, tick * e.perScan + e.before), e);
         } else {

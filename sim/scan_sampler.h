@@ -3,12 +3,11 @@
 // ticks first .. first + count - 1, scan after scan, channel-list order within a scan.
 //
 // What can be worked out once is, when the run begins: the range and code constants of
-// every channel-list entry, ramp strides, the sine's step rotation. Per sample, ramps
-// cost a few integer operations, constant levels a store, and sines a rotation
-// recurrence re-anchored with std::sin/std::cos every kSineAnchorTicks ticks of the run
-// (at ticks that are multiples of it, so the samples depend on the tick alone, never on
-// how the run was cut into blocks). Square, triangle and noise are evaluated with the
-// single-value formulas, to the bit.
+// every channel-list entry, ramp strides, the sine's tables of turns. Per sample, ramps
+// cost a few integer operations, constant levels a store, and sines a few multiplications
+// and additions (SineTicks: exact at every kSineAnchorTicks-th tick of the run, so the
+// samples depend on the tick alone, never on how the run was cut into blocks). Square,
+// triangle and noise are evaluated with the single-value formulas, to the bit.
 //
 // Not thread-safe by itself: its run's subsystem owns it, under the simulator's lock.
 #ifndef VXSIM_SCAN_SAMPLER_H
@@ -18,12 +17,10 @@
 #include <vector>
 
 #include "description.h"
+#include "sine_ticks.h"
 #include "subsystem_settings.h"
 
 namespace vxsim {
-
-// Sines are recomputed exactly at run ticks that are multiples of this (a power of two).
-constexpr uint64_t kSineAnchorTicks = 256;
 
 class ScanSampler {
  public:
@@ -49,7 +46,8 @@ class ScanSampler {
   void Fill(uint64_t first, uint64_t count, unsigned char* out, unsigned bytesPerWord);
 
  private:
-  enum class Source { kRamp, kSine, kLevel, kSquare, kTriangle, kNoise, kFunction };
+  // kExact: a signal evaluated with the single-value formula, sample by sample.
+  enum class Source { kRamp, kSine, kLevel, kSquare, kTriangle, kNoise, kExact, kFunction };
 
   // Volts to the converter's nearest code, clamped, as a single value converts them.
   struct Converter {
@@ -74,19 +72,7 @@ class ScanSampler {
     // Ramp: raw code of tick m is rampBase + m * rampStride, modulo 2^resolution.
     uint64_t rampBase = 0;
     uint64_t rampStride = 0;
-    // Sine: value offset + amplitude * sin, in code units (codes) or volts (floats). Four
-    // lanes side by side: lane r holds (sin, cos) of the phase at tick sineBase + r and
-    // steps four ticks at a time, starting from the anchor one tick apart.
-    double sineOffset = 0.0;
-    double sineAmplitude = 0.0;
-    double stepCos = 1.0;  // one tick
-    double stepSin = 0.0;
-    double step4Cos = 1.0;  // four ticks
-    double step4Sin = 0.0;
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-    double c[4] = {1.0, 1.0, 1.0, 1.0};
-    uint64_t sineBase = 0;
-    bool sineValid = false;
+    std::size_t sine = 0;   // the sine's tables and anchor in sines_
     uint32_t level = 0;     // the word of the level in use
     uint32_t ownLevel = 0;  // a dc signal's own level
     uint32_t high = 0;      // a square's words in the first and second half period
@@ -97,12 +83,10 @@ class ScanSampler {
 
   uint32_t LevelWord(double volts, const Entry& e) const;
   uint32_t CodeWord(int64_t code) const;
-  // Lanes from the exact formula at an anchor tick.
-  void AnchorSine(Entry& e, uint64_t anchor) const;
-  // The lanes four ticks on (the next anchor's when that is where they arrive).
-  void NextSineGroup(Entry& e) const;
-  // The lanes of the group holding `tick`, as a run that got there block by block has them.
-  void MoveSineTo(Entry& e, uint64_t tick) const;
+  // A sine entry's words for scans first .. first + count - 1, `stride` words apart: the
+  // values clamped and rounded to codes, or floats.
+  template <typename Word>
+  void SineWords(const Entry& e, uint64_t first, uint64_t count, Word* out, std::size_t stride);
   // One entry's words for scans first .. first + count - 1, `stride` words apart.
   template <typename Word>
   void FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out, std::size_t stride);
@@ -111,6 +95,7 @@ class ScanSampler {
 
   const SubsystemDesc* desc_ = nullptr;
   std::vector<Entry> entries_;
+  std::vector<SineTicks> sines_;  // one per sine entry: values in code units or volts
   Converter converter_;
   bool floats_ = false;
   bool twos_ = false;

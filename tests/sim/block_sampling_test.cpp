@@ -2,6 +2,7 @@
 // single-value formula gives (sines within their documented bound), the same however
 // model time was cut into advances; and at speed 0 an input waits for its host's
 // buffers instead of losing scans.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -170,45 +171,87 @@ TEST_F(BlockSampling, TheFirstScanOfARunIsWhatSingleValuesReadAtItsStart) {
 }
 
 TEST_F(BlockSampling, SinesStayWithinTheirBoundOfTheExactSine) {
-  // 32-bit codes make the bound visible: one code is 20 V / 2^32.
-  Load(R"({"clock": "manual", "boards": [{"name": "A", "subsystems": [
-      {"type": 0, "element": 0, "channels": 2, "resolution": 32, "encoding": 201,
-       "signals": {"0": {"shape": "sine", "amplitude": 5, "frequency": 4999, "phase": 33},
-                   "1": {"shape": "sine", "amplitude": 9, "frequency": 1.7, "offset": 0.5}}}]}]})");
-  const VxSubsystemHandle ss = Subsystem("A", VX_SS_AI, 0);
-  ASSERT_EQ(vxDaSetChannelListSize(ss, 2), 0);
-  ASSERT_EQ(vxDaSetChannelListEntry(ss, 1, 1), 0);
-  ASSERT_EQ(vxDaSetClockFrequency(ss, 50000.0), 0);
-  const unsigned scans = 60000;
-  const VxBufferHandle buffer = NewBuffer(2 * scans, 4);
-  ASSERT_EQ(vxDaPutBuffer(ss, buffer), 0);
-  const double start = 7.25;
-  ASSERT_EQ(vxSimAdvance(start), 0);
-  ASSERT_EQ(vxDaConfig(ss), 0);
-  ASSERT_EQ(vxDaStart(ss), 0);
-  ASSERT_EQ(vxSimAdvance(1.0 + scans / 50000.0), 0);
-  const std::vector<int32_t> words = WordsOf<int32_t>(buffer, ValidOf(buffer));
-  ASSERT_EQ(words.size(), 2u * scans);
-  const double voltsPerCode = 20.0 / 4294967296.0;
+  // 32-bit codes make the bound visible: one code is 20 V / 2^32. Both encodings (codes
+  // above 2^31 in binary), and a sine clipped at both ends of the range.
   const struct {
     double amplitude, frequency, offset, phase;
-  } sines[2] = {{5, 4999, 0, 33}, {9, 1.7, 0.5, 0}};
-  double worst = 0.0;
-  for (unsigned m = 0; m < scans; ++m) {
-    for (unsigned c = 0; c < 2; ++c) {
-      const auto& s = sines[c];
-      const long double t = static_cast<long double>(start) + m / 50000.0L;
-      const long double cycles = s.frequency * t + s.phase / 360.0L;
-      const long double exact =
-          s.offset + s.amplitude * std::sin(2.0L * kPi * (cycles - std::floor(cycles)));
-      const double bound =
-          s.amplitude * (1e-12 + 4e-15 * static_cast<double>(cycles)) / voltsPerCode + 0.5001;
-      const double off = static_cast<double>(std::fabs(words[2 * m + c] - exact / voltsPerCode));
-      worst = std::max(worst, off / bound);
-      ASSERT_LE(off, bound) << "scan " << m << " channel " << c;
+  } sines[3] = {{5, 4999, 0, 33}, {9, 1.7, 0.5, 0}, {12, 211, 0.5, -90}};
+  const double start = 7.25;
+  const double rate = 50000.0;
+  const unsigned scans = 60000;
+  for (int encoding : {VX_ENCODING_BINARY, VX_ENCODING_TWOS_COMPLEMENT}) {
+    SCOPED_TRACE(encoding);
+    SetUp();
+    Load(R"({"clock": "manual", "boards": [{"name": "A", "subsystems": [
+        {"type": 0, "element": 0, "channels": 3, "resolution": 32, "encoding": )" +
+         std::to_string(encoding) + R"(,
+         "signals": {"0": {"shape": "sine", "amplitude": 5, "frequency": 4999, "phase": 33},
+                     "1": {"shape": "sine", "amplitude": 9, "frequency": 1.7, "offset": 0.5},
+                     "2": {"shape": "sine", "amplitude": 12, "frequency": 211, "offset": 0.5,
+                           "phase": -90}}}]}]})");
+    const VxSubsystemHandle ss = Subsystem("A", VX_SS_AI, 0);
+    ASSERT_EQ(vxDaSetChannelListSize(ss, 3), 0);
+    ASSERT_EQ(vxDaSetChannelListEntry(ss, 1, 1), 0);
+    ASSERT_EQ(vxDaSetChannelListEntry(ss, 2, 2), 0);
+    ASSERT_EQ(vxDaSetClockFrequency(ss, rate), 0);
+    const VxBufferHandle buffer = NewBuffer(3 * scans, 4);
+    ASSERT_EQ(vxDaPutBuffer(ss, buffer), 0);
+    ASSERT_EQ(vxSimAdvance(start), 0);
+    ASSERT_EQ(vxDaConfig(ss), 0);
+    ASSERT_EQ(vxDaStart(ss), 0);
+    ASSERT_EQ(vxSimAdvance(1.0 + scans / rate), 0);
+    const std::vector<uint32_t> words = WordsOf<uint32_t>(buffer, ValidOf(buffer));
+    ASSERT_EQ(words.size(), 3u * scans);
+    const bool twos = encoding == VX_ENCODING_TWOS_COMPLEMENT;
+    const long double full = 4294967296.0L;
+    const long double voltsPerCode = 20.0L / full;
+    const long double lowest = twos ? -full / 2 : 0.0L;
+    const long double highest = twos ? full / 2 - 1 : full - 1;
+    double worst = 0.0;
+    for (unsigned m = 0; m < scans; ++m) {
+      for (unsigned c = 0; c < 3; ++c) {
+        const auto& s = sines[c];
+        const long double t = static_cast<long double>(start) + m / static_cast<long double>(rate);
+        const long double cycles = s.frequency * t + s.phase / 360.0L;
+        const long double exact =
+            s.offset + s.amplitude * std::sin(2.0L * kPi * (cycles - std::floor(cycles)));
+        const long double code =
+            std::clamp((exact - (twos ? 0.0L : -10.0L)) / voltsPerCode, lowest, highest);
+        const double bound = static_cast<double>(
+            s.amplitude *
+                (1e-13 + 4e-15 * (std::fabs(s.frequency * t) + std::fabs(s.phase) / 360.0L)) /
+                voltsPerCode +
+            0.5001);
+        const uint32_t raw = words[3 * m + c];
+        const long double word = twos ? static_cast<long double>(static_cast<int32_t>(raw))
+                                      : static_cast<long double>(raw);
+        const double off = static_cast<double>(std::fabs(word - code));
+        worst = std::max(worst, off / bound);
+        ASSERT_LE(off, bound) << "scan " << m << " channel " << c;
+      }
     }
+    RecordProperty("worst_fraction_of_bound_" + std::to_string(encoding), std::to_string(worst));
   }
-  RecordProperty("worst_fraction_of_bound", std::to_string(worst));
+}
+
+TEST_F(BlockSampling, ASineTooLargeForItsCodesConvertsAsSingleValuesDo) {
+  // In code units this amplitude overflows to infinity, and infinity times the zero sine
+  // of the first scan is no number: the scans must still be the clamped codes.
+  Load(R"({"clock": "manual", "boards": [{"name": "A", "subsystems": [
+      {"type": 0, "element": 0, "channels": 1,
+       "signals": {"0": {"shape": "sine", "amplitude": 1e306, "frequency": 100}}}]}]})");
+  const VxSubsystemHandle ss = Subsystem("A", VX_SS_AI, 0);
+  ASSERT_EQ(vxDaSetClockFrequency(ss, 1100.0), 0);
+  const VxBufferHandle buffer = NewBuffer(11, 2);
+  ASSERT_EQ(vxDaPutBuffer(ss, buffer), 0);
+  ASSERT_EQ(vxDaConfig(ss), 0);
+  ASSERT_EQ(vxDaStart(ss), 0);
+  ASSERT_EQ(vxSimAdvance(1.0), 0);
+  // One period of 11 ticks: 0 V at its start, then five ticks above the range and five
+  // below.
+  const std::vector<uint16_t> expected = {32768, 65535, 65535, 65535, 65535, 65535, 0, 0, 0, 0, 0};
+  const std::vector<uint16_t> words = WordsOf<uint16_t>(buffer, ValidOf(buffer));
+  EXPECT_EQ(words, expected);
 }
 
 using SpeedZero = SimTest;
