@@ -235,18 +235,23 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
       }
       return;
     }
+    case Source::kExact: {
+      for (uint64_t j = 0; j < count; ++j) {
+        const uint64_t tick = first + j;
+        const double t = start_ + static_cast<double>(tick) / rate_;
+        const double value = AnalogValue(*e.signal, e.channel, t, tick * e.perScan + e.before);
+        out[j * stride] = static_cast<Word>(LevelWord(value, e));
+      }
+      return;
+    }
     case Source::kSquare:
     case Source::kTriangle:
-    case Source::kNoise:
-    case Source::kExact: {
+    case Source::kNoise: {
       const SignalDesc& s = *e.signal;
       for (uint64_t j = 0; j < count; ++j) {
         const uint64_t tick = first + j;
         uint32_t word = 0;
-        if (e.now == Source::kExact) {
-          const double t = start_ + static_cast<double>(tick) / rate_;
-          word = LevelWord(AnalogValue(s, e.channel, t, tick * e.perScan + e.before), e);
-        } else if (e.now == Source::kNoise) {
+        if (e.now == Source::kNoise) {
           word = LevelWord(
               s.offset + s.amplitude * NoiseUnit(s, e.channel, tick * e.perScan + e.before), e);
         } else {
