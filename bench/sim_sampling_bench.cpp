@@ -60,7 +60,6 @@ void Sampling(benchmark::State& state) {
     if (vxSimAdvance(perBuffer) != 0 || vxDaGetBuffer(ss, &done) != 0 || done != buffer ||
         vxDaPutBuffer(ss, buffer) != 0) {
       bench::Fail(state, "the buffer did not come back");
-      break;
     }
   }
   vxDaAbort(ss);

@@ -226,20 +226,15 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
     case Source::kSine:
       SineWords(e, first, count, out, stride);
       return;
-    case Source::kFunction: {
-      for (uint64_t j = 0; j < count; ++j) {
-        const uint64_t tick = first + j;
-        const double t = start_ + static_cast<double>(tick) / rate_;
-        const double value = e.source(e.context, e.channel, t, tick * e.perScan + e.before);
-        out[j * stride] = static_cast<Word>(LevelWord(value, e));
-      }
-      return;
-    }
+    case Source::kFunction:
     case Source::kExact: {
+      const bool exact = e.now == Source::kExact;
       for (uint64_t j = 0; j < count; ++j) {
         const uint64_t tick = first + j;
         const double t = start_ + static_cast<double>(tick) / rate_;
-        const double value = AnalogValue(*e.signal, e.channel, t, tick * e.perScan + e.before);
+        const uint64_t k = tick * e.perScan + e.before;
+        const double value =
+            exact ? AnalogValue(*e.signal, e.channel, t, k) : e.source(e.context, e.channel, t, k);
         out[j * stride] = static_cast<Word>(LevelWord(value, e));
       }
       return;
