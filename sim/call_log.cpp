@@ -175,8 +175,9 @@ void CallLog::Clear() {
 }
 
 void CallLog::Reset() {
-  records_.Release();
-  args_.Release();
+  // The storage stays: the next description's calls fill memory already touched.
+  records_.Clear();
+  args_.Clear();
   texts_.clear();
   targets_.clear();
 }

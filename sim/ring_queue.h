@@ -1,6 +1,8 @@
 // A first-in first-out queue of plain values in one circular array that doubles when
 // full. Once it has grown to its working size, adding at the back and dropping at the
-// front touch no allocator and no new memory.
+// front touch no allocator and no new memory. A doubling touches all of the new array
+// at once: left to the pushes, its fresh pages would fault in one by one, each a stall
+// of tens of microseconds inside whichever call first writes there.
 #ifndef VXSIM_RING_QUEUE_H
 #define VXSIM_RING_QUEUE_H
 
@@ -44,7 +46,7 @@ class RingQueue {
     size_ = 0;
   }
 
-  // Empties the queue and gives its storage back.
+  // Empties the queue and gives its storage back; the next pushes grow it afresh.
   void Release() {
     slots_.reset();
     mask_ = 0;
@@ -59,7 +61,7 @@ class RingQueue {
 
   void Grow() {
     const std::size_t grown = slots_ ? 2 * capacity() : kFirstCapacity;
-    std::unique_ptr<T[]> next(new T[grown]);
+    std::unique_ptr<T[]> next(new T[grown]());  // zeroed: every page is touched here
     for (std::size_t i = 0; i < size_; ++i) next[i] = (*this)[i];
     slots_ = std::move(next);
     mask_ = grown - 1;
