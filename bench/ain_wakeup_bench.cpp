@@ -10,13 +10,21 @@
 // notification thread hands each buffer on to the reader. `adv_*` is how long
 // vxSimAdvance itself takes (the driver's side, which posts before it returns).
 //
+// Each figure is of a run in its steady state: the first kWarmUpRounds rounds of the
+// library's run and of each bare chain are left out of it and reported apart
+// (`cold_*`). On the virtual machine measured, the first few hundred wake-ups of a new
+// run are slower (the wake-up itself, before any of the read's work), and so are those
+// of a bare hand-off in a new process.
+//
 // Blocked read: a read with a 2 s time-out on a running acquisition whose clock never
 // moves. CPU of the reading thread (and of the whole process) per second blocked,
 // against a thread waiting on a condition variable in 100 ms steps for as long.
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +35,7 @@ namespace {
 
 constexpr int kSamples = 64;
 constexpr double kRate = 1000.0;
+constexpr int kWarmUpRounds = 500;  // left out of the steady figures
 constexpr int kRounds = 2000;
 constexpr auto kSettle = std::chrono::microseconds(300);  // the waiter is surely asleep
 
@@ -36,16 +45,27 @@ double ThreadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// Latencies in microseconds, warm-up rounds first.
+struct Rounds {
+  std::vector<double> all;
+  std::vector<double> Cold() const {
+    return {all.begin(), all.begin() + std::min<std::ptrdiff_t>(kWarmUpRounds, all.size())};
+  }
+  std::vector<double> Steady() const {
+    return {all.begin() + std::min<std::ptrdiff_t>(kWarmUpRounds, all.size()), all.end()};
+  }
+};
+
 // A chain of `hops` threads, each waiting on a condition variable for the one before;
-// returns microseconds from the first notify to the last thread's wake-up, per round.
-std::vector<double> BareHandOff(int hops) {
+// microseconds from the first notify to the last thread's wake-up, per round.
+Rounds BareHandOff(int hops) {
   struct Stage {
     std::mutex mutex;
     std::condition_variable cv;
     bool ready = false;
   };
   std::vector<Stage> stages(static_cast<std::size_t>(hops));
-  std::vector<double> latencies;
+  Rounds latencies;
   std::atomic<bool> quit{false};
   bench::Clock::time_point begun;
   std::atomic<int64_t> arrived{0};
@@ -73,7 +93,7 @@ std::vector<double> BareHandOff(int hops) {
       }
     });
   }
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
     arrived = -1;
     std::this_thread::sleep_for(kSettle);
     begun = bench::Clock::now();
@@ -83,7 +103,7 @@ std::vector<double> BareHandOff(int hops) {
       stages[0].cv.notify_one();
     }
     while (arrived.load() < 0) std::this_thread::yield();
-    latencies.push_back(static_cast<double>(arrived.load()) / 1e3);
+    latencies.all.push_back(static_cast<double>(arrived.load()) / 1e3);
   }
   quit = true;
   for (Stage& s : stages) {
@@ -127,8 +147,8 @@ void WakeUp(benchmark::State& state) {
     if (first != AXI_E_TIMEOUT)
       bench::Fail(state, "the run did not start: " + std::to_string(first));
   }
-  std::vector<double> latencies;
-  std::vector<double> advances;
+  Rounds latencies;
+  Rounds advances;
   std::atomic<int> want{0};  // reads the reader should make
   std::atomic<int> done{0};
   std::atomic<int64_t> returnedAt{0};
@@ -141,7 +161,7 @@ void WakeUp(benchmark::State& state) {
   std::atomic<bool> failed{false};
   std::thread reader([&] {
     std::vector<double> data(kSamples);
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kWarmUpRounds + kRounds; ++r) {
       while (want.load() <= r) std::this_thread::yield();
       unsigned size = kSamples;
       unsigned samples = kSamples;
@@ -154,32 +174,37 @@ void WakeUp(benchmark::State& state) {
     }
   });
   for (auto _ : state) {
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kWarmUpRounds + kRounds; ++r) {
       want = r + 1;
       std::this_thread::sleep_for(kSettle);  // the read is waiting for its buffer
       begun = now();
       vxSimAdvance(kSamples / kRate);
       const int64_t advanced = now() - begun.load();
       while (done.load() <= r) std::this_thread::yield();
-      latencies.push_back(static_cast<double>(returnedAt.load()) / 1e3);
-      advances.push_back(static_cast<double>(advanced) / 1e3);
+      latencies.all.push_back(static_cast<double>(returnedAt.load()) / 1e3);
+      advances.all.push_back(static_cast<double>(advanced) / 1e3);
     }
   }
   reader.join();
   AxiCloseTask(&task);
   vxSimSetClock(0);
   if (failed) bench::Fail(state, "a read failed");
-  const std::vector<double> bare = BareHandOff(1);
-  const std::vector<double> twoHops = BareHandOff(2);
-  state.counters["adv_p50_us"] = bench::Percentile(advances, 0.5);
-  state.counters["adv_p99_us"] = bench::Percentile(advances, 0.99);
-  state.counters["p50_us"] = bench::Percentile(latencies, 0.5);
-  state.counters["p99_us"] = bench::Percentile(latencies, 0.99);
-  state.counters["bare_p50_us"] = bench::Percentile(bare, 0.5);
-  state.counters["bare_p99_us"] = bench::Percentile(bare, 0.99);
-  state.counters["two_hops_p50_us"] = bench::Percentile(twoHops, 0.5);
-  state.counters["two_hops_p99_us"] = bench::Percentile(twoHops, 0.99);
-  state.counters["x_bare_p99"] = bench::Percentile(latencies, 0.99) / bench::Percentile(bare, 0.99);
+  const Rounds bare = BareHandOff(1);
+  const Rounds twoHops = BareHandOff(2);
+  const std::vector<double> ours = latencies.Steady();
+  const std::vector<double> bareSteady = bare.Steady();
+  state.counters["adv_p50_us"] = bench::Percentile(advances.Steady(), 0.5);
+  state.counters["adv_p99_us"] = bench::Percentile(advances.Steady(), 0.99);
+  state.counters["p50_us"] = bench::Percentile(ours, 0.5);
+  state.counters["p99_us"] = bench::Percentile(ours, 0.99);
+  state.counters["bare_p50_us"] = bench::Percentile(bareSteady, 0.5);
+  state.counters["bare_p99_us"] = bench::Percentile(bareSteady, 0.99);
+  state.counters["two_hops_p50_us"] = bench::Percentile(twoHops.Steady(), 0.5);
+  state.counters["two_hops_p99_us"] = bench::Percentile(twoHops.Steady(), 0.99);
+  state.counters["x_bare_p99"] =
+      bench::Percentile(ours, 0.99) / bench::Percentile(bareSteady, 0.99);
+  state.counters["cold_p99_us"] = bench::Percentile(latencies.Cold(), 0.99);
+  state.counters["bare_cold_p99_us"] = bench::Percentile(bare.Cold(), 0.99);
 }
 BENCHMARK(WakeUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
