@@ -9,6 +9,7 @@ from axi import sim
 from conftest import manual
 
 RATE = 1000.0
+QUEUE_DONE = 1128  # the driver's message for a run that ran out of buffers
 RESOLUTION = 16
 
 # Ramps count raw codes per sample of each channel since the run's start.
@@ -149,8 +150,12 @@ def test_a_gap_in_the_data_ends_the_blocks_with_an_overrun():
     with open_ramps(raw=True) as ai:
         ai.set_timing(RATE, 100, axi.BufferMode.CONTINUOUS, buffers=2)
         ai.start()
-        # A second of scans at once: the driver runs out of buffers after two.
-        sim.advance(1.0)
+        # Two buffers of scans, then the board runs out of buffers: it ends by itself and
+        # reports its queue done. (Left to the clock, the point where it runs out would
+        # depend on how soon the library gives its buffers back.)
+        sim.advance(200 / RATE)
+        sim.end_run("R0", axi.SubsystemType.ANALOG_INPUT, 0)
+        sim.post_message("R0", axi.SubsystemType.ANALOG_INPUT, 0, QUEUE_DONE)
         blocks = []
         with pytest.raises(axi.AxiError) as caught:
             for block in ai.blocks(150, count=10):
