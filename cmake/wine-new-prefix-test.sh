@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program through the Wine runner in a prefix that does not exist yet, so
-# the first run in a new prefix is tested like every later one; the prefix is removed
-# afterwards. Usage: wine-new-prefix-test.sh PROGRAM [ARGUMENTS...]
+# the first run in a new prefix is tested like every later one, and a program that
+# changes what every program of a prefix reads (the registry) does so apart; the prefix
+# is removed afterwards. Usage: wine-new-prefix-test.sh PROGRAM [ARGUMENTS...]
 set -u
 here=$(dirname "$0")
 . "$here/wine-programs.sh"

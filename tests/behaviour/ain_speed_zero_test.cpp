@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -23,6 +25,68 @@ constexpr const char* kFastRamps = R"({
                  "1": { "shape": "ramp", "start": 1000, "step": 7 } } } ] } ]
 })";
 
+// The library's data-queue limit ("MaxQueueSize") for the tasks made while this lives:
+// on POSIX a settings file named by AXI_REGISTRY_FILE, on Windows the value under the
+// library's key in HKEY_LOCAL_MACHINE, put back as it was afterwards. Every task of the
+// process sees it, so on Windows the test runs in a Wine prefix of its own.
+class QueueLimitSetting {
+ public:
+  explicit QueueLimitSetting(uint32_t limit) {
+#ifdef _WIN32
+    constexpr const char* kKey = "SOFTWARE\\Korvane, Inc\\Sorvik3\\3.0.0.0";
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &m_Key, nullptr) != ERROR_SUCCESS) {
+      m_Key = nullptr;
+      return;
+    }
+    DWORD size = sizeof m_Old;
+    m_HadOld = RegQueryValueExA(m_Key, "MaxQueueSize", nullptr, nullptr,
+                                reinterpret_cast<BYTE*>(&m_Old), &size) == ERROR_SUCCESS;
+    const DWORD value = limit;
+    m_Set = RegSetValueExA(m_Key, "MaxQueueSize", 0, REG_DWORD,
+                           reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+#else
+    m_Path = ::testing::TempDir() + "axi_speed_zero_" + std::to_string(::getpid()) + ".conf";
+    std::FILE* file = std::fopen(m_Path.c_str(), "w");
+    if (file == nullptr) return;
+    m_Set = std::fprintf(file, "MaxQueueSize=%u\n", limit) > 0;
+    m_Set = std::fclose(file) == 0 && m_Set;
+    if (m_Set) ::setenv("AXI_REGISTRY_FILE", m_Path.c_str(), 1);
+#endif
+  }
+  ~QueueLimitSetting() {
+#ifdef _WIN32
+    if (m_Key == nullptr) return;
+    if (m_HadOld) {
+      RegSetValueExA(m_Key, "MaxQueueSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_Old),
+                     sizeof m_Old);
+    } else {
+      RegDeleteValueA(m_Key, "MaxQueueSize");
+    }
+    RegCloseKey(m_Key);
+#else
+    ::unsetenv("AXI_REGISTRY_FILE");
+    std::remove(m_Path.c_str());
+#endif
+  }
+  QueueLimitSetting(const QueueLimitSetting&) = delete;
+  QueueLimitSetting& operator=(const QueueLimitSetting&) = delete;
+
+  bool Set() const {
+    return m_Set;
+  }
+
+ private:
+  bool m_Set = false;
+#ifdef _WIN32
+  HKEY m_Key = nullptr;
+  DWORD m_Old = 0;
+  bool m_HadOld = false;
+#else
+  std::string m_Path;
+#endif
+};
+
 class AinSpeedZeroTest : public SimulatedBoardTest {
  protected:
   void SetUp() override {
@@ -32,21 +96,14 @@ class AinSpeedZeroTest : public SimulatedBoardTest {
 };
 
 TEST_F(AinSpeedZeroTest, SecondsOfModelTimeArriveAsOneUnbrokenRun) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the queue limit comes from the registry here";
-#else
   // The host may fall far behind without the library aborting: whatever the scheduling,
-  // only the driver's buffers limit the pace.
-  const std::string settings =
-      ::testing::TempDir() + "axi_speed_zero_" + std::to_string(::getpid()) + ".conf";
-  std::FILE* file = std::fopen(settings.c_str(), "w");
-  ASSERT_NE(nullptr, file);
-  std::fputs("MaxQueueSize=100000\n", file);
-  std::fclose(file);
-  ::setenv("AXI_REGISTRY_FILE", settings.c_str(), 1);
-  int task = Create(AXI_SS_ANALOG_INPUT, 0);
-  ::unsetenv("AXI_REGISTRY_FILE");
-  std::remove(settings.c_str());
+  // only the driver's buffers limit the pace. The limit is read when the task is made.
+  int task = 0;
+  {
+    QueueLimitSetting limit(100000);
+    if (!limit.Set()) GTEST_SKIP() << "the queue limit cannot be set here";
+    task = Create(AXI_SS_ANALOG_INPUT, 0);
+  }
 
   int count = 0;
   ASSERT_EQ(AXI_OK, AxiSelectChannels(&count, &task, "0:1", 1, -10.0, 10.0));
@@ -79,7 +136,6 @@ TEST_F(AinSpeedZeroTest, SecondsOfModelTimeArriveAsOneUnbrokenRun) {
   EXPECT_EQ(1, CountCalls("vxDaStart"));
   EXPECT_EQ(0, CountCalls("vxDaStop") + CountCalls("vxDaAbort"));
   EXPECT_EQ(AXI_OK, AxiSubsystemStop(&task, 0));
-#endif
 }
 
 }  // namespace
