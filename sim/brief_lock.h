@@ -1,6 +1,8 @@
 // Taking the simulator's lock, which is held only for moments: a thread that finds it
-// taken retries for a few microseconds before it sleeps. A thread asleep on the lock
-// costs the one releasing it a wake-up call, far dearer than the wait itself.
+// taken retries for up to 1024 pauses before it sleeps (a few microseconds on most
+// processors; about 30 on one whose pause is slow, such as the one measured). A thread
+// asleep on the lock costs the one releasing it a wake-up call, far dearer than the wait
+// itself.
 #ifndef VXSIM_BRIEF_LOCK_H
 #define VXSIM_BRIEF_LOCK_H
 
@@ -24,7 +26,7 @@ inline void SpinPause() {
 // Takes the lock: one found taken, or released a moment ago (after a post, a fill, a
 // spin) and wanted again.
 inline void RelockBriefly(std::unique_lock<std::mutex>& lock) {
-  constexpr int kTries = 64;  // of 16 pauses each: a few microseconds
+  constexpr int kTries = 64;  // of 16 pauses each
   for (int i = 0; i < kTries; ++i) {
     if (lock.try_lock()) return;
     for (int p = 0; p < 16; ++p) SpinPause();
