@@ -101,7 +101,8 @@ TEST_F(AinSpeedZeroTest, SecondsOfModelTimeArriveAsOneUnbrokenRun) {
   int task = 0;
   {
     QueueLimitSetting limit(100000);
-    if (!limit.Set()) GTEST_SKIP() << "the queue limit cannot be set here";
+    ASSERT_TRUE(limit.Set()) << "the queue limit could not be set (on Windows it is in "
+                                "HKEY_LOCAL_MACHINE, which needs an administrator)";
     task = Create(AXI_SS_ANALOG_INPUT, 0);
   }
 
