@@ -6,6 +6,7 @@
 #ifndef VXSIM_RING_QUEUE_H
 #define VXSIM_RING_QUEUE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -61,8 +62,9 @@ class RingQueue {
 
   void Grow() {
     const std::size_t grown = slots_ ? 2 * capacity() : kFirstCapacity;
-    std::unique_ptr<T[]> next(new T[grown]());  // zeroed: every page is touched here
+    std::unique_ptr<T[]> next(new T[grown]);
     for (std::size_t i = 0; i < size_; ++i) next[i] = (*this)[i];
+    std::fill(next.get() + size_, next.get() + grown, T{});  // the rest's pages touched here
     slots_ = std::move(next);
     mask_ = grown - 1;
     head_ = 0;
