@@ -1,0 +1,23 @@
+// Windows: library unload runs under the loader lock, where no thread may be waited
+// for (and at process exit the clock thread is already gone). The thread is only told
+// to end; it also ends by itself once no clocked run is left, and at reset.
+#include "engine/simulator.h"
+
+namespace vxsim {
+namespace {
+
+struct UnloadGuard {
+  ~UnloadGuard() {
+    if (Simulator* sim = Simulator::Existing()) sim->engine.StopAtUnload(*sim);
+  }
+};
+
+UnloadGuard gUnloadGuard;
+
+}  // namespace
+
+void RunEngine::StopAtUnload(Simulator&) {
+  quit_ = true;
+}
+
+}  // namespace vxsim
