@@ -5,11 +5,11 @@
 #include <new>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "interface/library.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
 

@@ -1,8 +1,8 @@
 // Sensor channel settings of analog input, and the TEDS exports.
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "interface/export_frame.h"
-#include "interface/teds_records.h"
-#include "task/ax_exception.h"
+#include "subsystem/teds_records.h"
 #include "task/task.h"
 
 using axi::AnyNull;

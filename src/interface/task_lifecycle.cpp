@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "interface/export_frame.h"
 #include "interface/library.h"
-#include "task/ax_exception.h"
 #include "task/device_registry.h"
 #include "task/task.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/message_window.h"
 #include "subsystem/channel_number.h"
 #include "subsystem/conversion.h"
 #include "sync/sync_group.h"
-#include "task/ax_exception.h"
 #include "task/message_routing.h"
 #include "task/task.h"
-#include "task/trace.h"
 #include "vxmem.h"
 
 namespace axi {
@@ -77,11 +77,9 @@ int64_t DeadlineAfter(double timeout) {
 
 }  // namespace
 
-const char* const kSettingsKey = "SOFTWARE\\Korvane, Inc\\Sorvik3\\3.0.0.0";
-
 int ReadRegistryDword(const char* valueName, uint32_t* value) {
   uint32_t read = 0;
-  if (platform::ReadRegistryDword(kSettingsKey, valueName, &read) != 0) {
+  if (platform::ReadSettingDword(valueName, &read) != 0) {
     return AXI_E_REGISTRY_READ_FAILED;
   }
   *value = read;

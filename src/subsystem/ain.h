@@ -51,11 +51,8 @@ struct ConversionSettings {
   double RangeMax = 0.0;
 };
 
-// The registry key of the library's settings (local machine).
-extern const char* const kSettingsKey;
-
-// Reads a 32-bit value of the settings key: 0 and the value, or 1065 ("Failed to read the
-// system registry") with the value untouched.
+// Reads a 32-bit value of the library's settings (platform::ReadSettingDword): 0 and the
+// value, or 1065 ("Failed to read the system registry") with the value untouched.
 int ReadRegistryDword(const char* valueName, uint32_t* value);
 
 class AxAinSubsystem : public AxSubsystem {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/message_window.h"
 #include "platform/platform.h"
 #include "subsystem/channel_number.h"
 #include "subsystem/conversion.h"
 #include "subsystem/truncation.h"
 #include "sync/simultaneous_start_list.h"
-#include "task/ax_exception.h"
 #include "task/message_routing.h"
 #include "task/task.h"
-#include "task/trace.h"
 #include "vxmem.h"
 
 namespace axi {

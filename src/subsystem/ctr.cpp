@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/platform.h"
 #include "subsystem/channel_number.h"
 #include "subsystem/untimed.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 

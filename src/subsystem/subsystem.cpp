@@ -3,10 +3,10 @@
 #include "subsystem/subsystem.h"
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/message_window.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/subsystem.h"
-#include "task/ax_exception.h"
-#include "task/trace.h"
 
 namespace axi {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "axi/axi.h"
-#include "task/ax_exception.h"
+#include "base/ax_exception.h"
 #include "task/task.h"
 
 namespace axi {

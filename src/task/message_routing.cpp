@@ -1,7 +1,7 @@
 #include "task/message_routing.h"
 
-#include "interface/library.h"
 #include "task/device_registry.h"
+#include "task/registries.h"
 #include "task/task.h"
 #include "vxdaapi.h"
 

@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "axi/axi.h"
-#include "interface/library.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/ain.h"
 #include "subsystem/aout.h"
 #include "subsystem/ctr.h"
@@ -18,10 +19,9 @@
 #include "subsystem/subsystem.h"
 #include "sync/simultaneous_start_list.h"
 #include "sync/sync_group.h"
-#include "task/ax_exception.h"
 #include "task/device_registry.h"
+#include "task/registries.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -80,7 +80,7 @@ AxTask::~AxTask() {
   m_AxSS.reset();  // a streaming kind's window thread has ended when this returns
   if (m_SubsystemHandle != 0) vxDaReleaseDASS(m_SubsystemHandle);
   // The registries exist between library attach and detach.
-  if (LibraryAttached()) {
+  if (RegistriesExist()) {
     Tasks().Unregister(m_TaskHandle);
     // Releases one open of the board's first entry, removes this task's entry and closes
     // the board when no entry refers to it any more, as one step.

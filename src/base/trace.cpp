@@ -1,10 +1,8 @@
-#include "task/trace.h"
+#include "base/trace.h"
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-
-#include "platform/platform.h"
 
 namespace axi {
 namespace {
@@ -77,13 +75,15 @@ void Trace(const std::string& text) noexcept {
   Trace(text.c_str());
 }
 
-void OpenTraceSinkFromEnvironment() noexcept {
+void OpenTraceSink(const std::string& target) noexcept {
   try {
-    const std::string target = platform::GetEnvironment("AXI_TRACE");
     TraceSink& sink = Sink();
     std::lock_guard<std::mutex> hold(sink.mutex);
     sink.CloseFile();
-    if (target.empty()) return;
+    if (target.empty()) {
+      sink.Update();
+      return;
+    }
     if (target == "stderr") {
       sink.file = stderr;
     } else {
