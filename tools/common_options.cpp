@@ -16,6 +16,23 @@ void AddDeviceOptions(CLI::App* command, DeviceOptions& options) {
       ->check(CLI::NonNegativeNumber);
 }
 
+void AddLengthOptions(CLI::App* command, LengthOptions& options, const std::string& what) {
+  command->add_option("-n,--samples", options.samples, "Samples per channel");
+  command->add_option(
+      "-d,--duration", options.duration,
+      "Seconds of " + what + " (default: 1 s when neither --samples nor --duration is given)");
+  command->add_flag("--continuous", options.continuous,
+                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+}
+
+void AddOutputOptions(CLI::App* command, OutputOptions& options, const std::string& outputHelp,
+                      const std::string& formatHelp, const std::string& plotHelp) {
+  command->add_option("-o,--output", options.output, outputHelp);
+  command->add_option("--format", options.format, formatHelp)
+      ->check(CLI::IsMember({"csv", "hdf5"}));
+  command->add_option("--plot", options.plot, plotHelp);
+}
+
 namespace {
 
 bool ParseDouble(const std::string& text, double& value) {

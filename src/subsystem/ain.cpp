@@ -15,7 +15,6 @@
 #include "subsystem/channel_number.h"
 #include "subsystem/conversion.h"
 #include "sync/sync_group.h"
-#include "task/message_routing.h"
 #include "task/task.h"
 #include "vxmem.h"
 
@@ -121,17 +120,8 @@ AxAinSubsystem::AxAinSubsystem(AxTask* task, int /*element*/, int inputConfigura
   ThrowOnVxError(vxDaSetChannelListEntry(m_Handle, 0, 0));
   ThrowOnVxError(vxDaConfig(m_Handle));
 
-  // The driver reports finished buffers and run-time errors to a window of our own; it
-  // hands the task back with every notification. A window whose registration fails is
-  // destroyed here, before the members its handlers use.
-  if (Capability(VX_CAP_NOTIFICATIONS) != 0 && !m_Window) {
-    auto window =
-        std::make_unique<platform::MessageWindow>("AInMessageWindow", &RouteNotification, m_Task);
-    ThrowOnVxError(
-        vxDaSetNotificationWindow(m_Handle, window->NotifyHandle(),
-                                  static_cast<int64_t>(reinterpret_cast<intptr_t>(m_Task))));
-    m_Window = std::move(window);
-  }
+  // The driver reports finished buffers and run-time errors to a window of our own.
+  OpenNotificationWindow("AInMessageWindow");
   Trace("Exiting AxAinSubsystem constructor");
 }
 

@@ -1,5 +1,5 @@
 // AxSubsystem: the abstract base of the six subsystem kinds. The task owns exactly one
-// and forwards every host operation to one of the 55 virtual operations below, in their
+// and forwards every host operation to one of the 56 virtual operations below, in their
 // fixed order. The base holds what every kind shares (driver handle, channel list,
 // timing, state, the run-time error slot filled on the notification thread, the
 // notification window of the streaming kinds) and supplies working defaults for the
@@ -56,7 +56,7 @@ class AxSubsystem {
   AxSubsystem(const AxSubsystem&) = delete;
   AxSubsystem& operator=(const AxSubsystem&) = delete;
 
-  // ---- The 55 virtual operations, in their fixed order ----
+  // ---- The 56 virtual operations, in their fixed order ----
   virtual int ParseChannelNumber(std::string token);
   virtual void SetRange(double minVolts, double maxVolts);
 
@@ -239,6 +239,11 @@ class AxSubsystem {
   unsigned SamplesPerBuffer(unsigned samplesPerChannel) const;
   // vxDaSetRange (max before min), then Idle and the recorded range.
   void SetDriverRange(double minVolts, double maxVolts);
+  // The streaming kinds' notification window, when the driver offers notifications and
+  // none exists yet: created with `className` and registered with the driver together
+  // with the task, which the driver hands back with every notification. A window whose
+  // registration fails is destroyed here, before the members its handlers use.
+  void OpenNotificationWindow(const char* className);
   // Unregisters the notification target from the driver and destroys the window, so no
   // handler runs any more. Kinds with a window call it first in their destructor; the
   // base destructor calls it again (then a no-op).

@@ -204,6 +204,11 @@ class TaskRef {
   TaskRef(const TaskRef&) = delete;
   TaskRef& operator=(const TaskRef&) = delete;
 
+  // A reference to `task` when it is there and not being closed (TryAcquire), else none.
+  static TaskRef Acquire(AxTask* task) {
+    return task != nullptr && task->TryAcquire() ? TaskRef(task) : TaskRef();
+  }
+
   AxTask* get() const { return m_Task; }
   AxTask* operator->() const { return m_Task; }
   explicit operator bool() const { return m_Task != nullptr; }
