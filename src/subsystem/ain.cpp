@@ -441,7 +441,7 @@ void AxAinSubsystem::Stop(bool orderly) {
   AxSubsystem::Stop(orderly);
   if (!orderly) {
     m_AbortRequested = true;
-    m_NewBufferEvent.Set();  // a waiting read wakes and ends with 1080
+    m_NewBufferEvent.Set();  // a waiting read wakes and ends with AXI_E_ABORTED
     if (m_Window) m_Window->WakeAssistants();
   }
   if (m_SyncMode == kSyncMaster) {
@@ -519,7 +519,7 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
     return;
   }
   if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
-    // The host fell behind: end the run, so a waiting read ends with 1080.
+    // The host fell behind: end the run, so a waiting read ends with AXI_E_ABORTED.
     try {
       Stop(false);
     } catch (...) {

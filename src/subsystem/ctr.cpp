@@ -47,7 +47,7 @@ void SelectGate(VxSubsystemHandle handle, const GateChoice (&table)[N], int sele
   }
 }
 
-// Each measurement edge needs its bit of capability 96; checked in this order.
+// Each measurement edge needs its bit of VX_CAP_MEASURE_EDGES; checked in this order.
 struct EdgeSupport {
   unsigned edge;
   int mask;

@@ -29,8 +29,8 @@ namespace {
 
 constexpr unsigned kBoardTextCapacity = 64;
 
-// The task guard: the entry trace (when given), 1001 without a subsystem, the operation,
-// and every exception turned into a result code.
+// The task guard: the entry trace (when given), AXI_E_SUBSYSTEM_NOT_OPEN without a subsystem, the
+// operation, and every exception turned into a result code.
 template <typename Operation>
 int Guard(const char* entryText, AxSubsystem* subsystem, Operation&& operation) {
   try {
@@ -61,7 +61,7 @@ std::unique_ptr<AxSubsystem> MakeSubsystem(AxTask* task, int subsystemType, int 
     case AXI_SS_COUNTER_TIMER:
       return std::make_unique<AxCtrSubsystem>(task, element);
     default:
-      return nullptr;  // no object: every later operation answers 1001
+      return nullptr;  // no object: every later operation answers AXI_E_SUBSYSTEM_NOT_OPEN
   }
 }
 
