@@ -415,7 +415,7 @@ typedef struct TedsBasicInfo {
   int32_t versionNumber;  /**< byte 8 */
   int32_t serialNumber;   /**< byte 12 */
   char versionLetter;     /**< byte 16 */
-} TedsBasicInfo;          /**< 20 bytes */
+} TedsBasicInfo;          /* 20 bytes */
 
 /** Strain-gauge data of a TEDS, in the order the library fills it.
  * @ingroup sensors */
@@ -428,7 +428,7 @@ typedef struct TedsStrainInfo {
   int32_t i4;     /**< byte 24 */
   float f[13];    /**< byte 28 .. 76 */
   char text[3];   /**< byte 80 */
-} TedsStrainInfo; /**< 88 bytes */
+} TedsStrainInfo; /* 88 bytes */
 
 /** Bridge-sensor data of a TEDS, in the order the library fills it.
  * @ingroup sensors */
@@ -437,7 +437,7 @@ typedef struct TedsBridgeSensorInfo {
   int32_t i[6];         /**< byte 8 .. 28 */
   float f[8];           /**< byte 32 .. 60 */
   char text[3];         /**< byte 64 */
-} TedsBridgeSensorInfo; /**< 72 bytes */
+} TedsBridgeSensorInfo; /* 72 bytes */
 
 /** @} */
 
