@@ -446,35 +446,44 @@ typedef struct TedsBridgeSensorInfo {
  * @{ */
 
 /** Opens one subsystem of a board as a new task and writes its handle to *taskHandle.
- * boardName: the board's name, compared exactly (AxiGetBoardNames lists them); null or ""
- *   takes the first installed board.
- * subsystemType: AXI_SS_...; element: the number of that subsystem on the board, from 0.
- * inputConfiguration: AXI_INPUT_SINGLE_ENDED or AXI_INPUT_DIFFERENTIAL (analog input only;
- *   the other types ignore it).
  * A task already open for the same board, type and element is closed first.
- * Codes: AXI_E_INVALID_RESULT_POINTER for a null taskHandle; AXI_E_LAST_ERROR when no board
- * is installed; AXI_E_NO_SINGLE_ENDED or AXI_E_NO_DIFFERENTIAL for an input configuration
- * the board lacks; AXI_E_NOT_QUADRATURE_DECODER when the element is no decoder;
- * AXI_E_TASK_CREATE_FAILED; a driver code for an unknown board, type or element. */
+ * @param[out] taskHandle receives the new task's handle; must not be null.
+ * @param boardName the board's name, compared exactly (AxiGetBoardNames lists them); null or
+ *   "" takes the first installed board. Read during the call only.
+ * @param subsystemType AXI_SS_...
+ * @param element the number of that subsystem on the board, from 0.
+ * @param inputConfiguration AXI_INPUT_SINGLE_ENDED or AXI_INPUT_DIFFERENTIAL (analog input
+ *   only; the other types ignore it).
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER for a null taskHandle; AXI_E_LAST_ERROR when
+ *   no board is installed; AXI_E_NO_SINGLE_ENDED or AXI_E_NO_DIFFERENTIAL for an input
+ *   configuration the board lacks; AXI_E_NOT_QUADRATURE_DECODER when the element is no
+ *   decoder; AXI_E_TASK_CREATE_FAILED; a driver code for an unknown board, type or element. */
 AXI_API int AxiCreateTask(int* taskHandle, const char* boardName, int subsystemType, int element,
                           int inputConfiguration);
 
 /** Ends the task: its subsystem is reset (a run in progress stops) and released, and the
- * board is closed when no other task uses it. The handle is invalid afterwards.
- * Codes: AXI_E_INVALID_TASK for a null, unknown or already closed handle. */
+ * board is closed when no other task uses it. The handle is invalid afterwards. A call for
+ * the task in progress on another thread is waited for first.
+ * @param[in] taskHandle the task.
+ * @return AXI_OK; AXI_E_INVALID_TASK for a null, unknown or already closed handle. */
 AXI_API int AxiCloseTask(int* taskHandle);
 
-/** Reports, once, the run-time error the driver signalled since the last check
- * (AXI_E_TRIGGER_ERROR, AXI_E_FIFO_UNDERFLOW, AXI_E_FIFO_OVERFLOW, AXI_E_DEVICE_ERROR, or a
- * driver code from buffer handling); AXI_OK when none is waiting. A read or write of an
- * analog task reports and clears the same error. For analog input it then reports a gap in
- * the data that no read has reached yet (AXI_E_OVERRUN, or the driver's code for a buffer
- * the library could not take; see Reads); the reads then pass that place without a code. */
+/** Reports, once, the run-time error the driver signalled since the last check. A read or
+ * write of an analog task reports and clears the same error. For analog input it then
+ * reports a gap in the data that no read has reached yet; the reads then pass that place
+ * without a code.
+ * @param[in] taskHandle the task.
+ * @return AXI_OK when none is waiting; AXI_E_TRIGGER_ERROR, AXI_E_FIFO_UNDERFLOW,
+ *   AXI_E_FIFO_OVERFLOW, AXI_E_DEVICE_ERROR or a driver code from buffer handling; for a gap
+ *   AXI_E_OVERRUN, or the driver's code for a buffer the library could not take (see
+ *   Reads). */
 AXI_API int AxiCheckStatus(int* taskHandle);
 
-/** Returns the text of any result code (library, driver or unknown) and writes its length,
- * without the terminating zero, to *length. Returns null, and writes nothing, when length
- * is null. The text stays valid at least until this thread calls the function again.
+/** The text of any result code (library, driver or unknown).
+ * @param[out] length receives the text's length without the terminating zero.
+ * @param code any result code.
+ * @return the text, owned by the library: it stays valid at least until this thread calls
+ *   the function again; null, with nothing written, when length is null.
  * @ingroup codes */
 AXI_API const char* AxiGetErrorString(int* length, int code);
 
@@ -484,57 +493,71 @@ AXI_API const char* AxiGetErrorString(int* length, int code);
 /** @addtogroup analog_input
  * @{ */
 
-/** Replaces the task's channel list (analog input, analog output) and sets its range.
- * channels: a text such as "0:3,8" (ranges with ':', items with ','; any prefix before a
- *   number is skipped, so "AI5" is 5); a channel may appear more than once.
- * gain: one gain for every channel (a gain the board offers; AXI_CAP_CHANNEL_LIST_GAINS).
- * rangeMin, rangeMax: the input or output range in volts at gain 1.
- * Writes the number of entries in the list to *channelCount. A new selection needs new
- * timing before a clocked run.
- * Codes: AXI_E_INVALID_RESULT_POINTER (null channelCount or channels); AXI_E_NOT_IMPLEMENTED
- * for digital, counter and quadrature tasks, which have no channel list; a driver code for
- * a channel, gain or range the board refuses. */
+/** Replaces the task's channel list (analog input, analog output) and sets its range. A new
+ * selection needs new timing before a clocked run.
+ * @param[out] channelCount receives the number of entries in the list.
+ * @param[in] taskHandle the task.
+ * @param channels a text such as "0:3,8" (ranges with ':', items with ','; any prefix before
+ *   a number is skipped, so "AI5" is 5); a channel may appear more than once.
+ * @param gain one gain for every channel (a gain the board offers;
+ *   AXI_CAP_CHANNEL_LIST_GAINS).
+ * @param rangeMin, rangeMax the input or output range in volts at gain 1.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER (null channelCount or channels);
+ *   AXI_E_NOT_IMPLEMENTED for digital, counter and quadrature tasks, which have no channel
+ *   list; a driver code for a channel, gain or range the board refuses. */
 AXI_API int AxiSelectChannels(int* channelCount, int* taskHandle, const char* channels, int gain,
                               double rangeMin, double rangeMax);
 
-/** raw non-zero: reads deliver, and writes take, sample codes instead of volts (analog input
- * and output). */
+/** Selects sample codes or volts for reads and writes (analog input and output).
+ * @param[in] taskHandle the task.
+ * @param raw non-zero: reads deliver, and writes take, sample codes; 0: volts.
+ * @return AXI_OK. */
 AXI_API int AxiSelectRawFormat(int* taskHandle, unsigned char raw);
 
-/** Sets how the task moves data, configures it and writes the clock rate the board actually
- * runs at (Hz) to *actualRate. Select the channels first.
- * bufferMode: AXI_BUFFER_MODE_FINITE, _CONTINUOUS or _RESEND (output only).
- * samplesPerChannel: scans per buffer (finite: the whole run).
- * rate: scans per second (Hz), above 0; the board picks the nearest rate it can make.
- * clockMode: AXI_CLOCK_MODE_INTERNAL, _EXTERNAL or _SINGLE_VALUE.
- * bufferCount: driver buffers kept circulating in continuous mode (at least 2 advised).
- * syncMode: AXI_SYNC_MODE_NONE, _MASTER or _SLAVE (analog input).
- * Codes: AXI_E_INVALID_SAMPLE_RATE; AXI_E_INVALID_RESULT_POINTER (null actualRate);
- * AXI_E_NO_TIMED_IO (digital, counter and quadrature tasks, or a board without clocked
- * operation); AXI_E_RESEND_BUFFER_INVALID (resend on input); AXI_E_NO_BUFFERING;
- * AXI_E_NO_CONTINUOUS_MODE; AXI_E_NO_SINGLE_VALUE; AXI_E_INVALID_NUMBER_OF_CHANNELS (more
- * channels than the board's channel list holds); driver codes.
+/** Sets how the task moves data and configures it. Select the channels first.
+ * @param[out] actualRate receives the clock rate the board actually runs at (Hz).
+ * @param[in] taskHandle the task.
+ * @param bufferMode AXI_BUFFER_MODE_FINITE, _CONTINUOUS or _RESEND (output only).
+ * @param samplesPerChannel scans per buffer (finite: the whole run).
+ * @param rate scans per second (Hz), above 0; the board picks the nearest rate it can make.
+ * @param clockMode AXI_CLOCK_MODE_INTERNAL, _EXTERNAL or _SINGLE_VALUE.
+ * @param bufferCount driver buffers kept circulating in continuous mode (at least 2 advised).
+ * @param syncMode AXI_SYNC_MODE_NONE, _MASTER or _SLAVE (analog input).
+ * @return AXI_OK; AXI_E_INVALID_SAMPLE_RATE; AXI_E_INVALID_RESULT_POINTER (null actualRate);
+ *   AXI_E_NO_TIMED_IO (digital, counter and quadrature tasks, or a board without clocked
+ *   operation); AXI_E_RESEND_BUFFER_INVALID (resend on input); AXI_E_NO_BUFFERING;
+ *   AXI_E_NO_CONTINUOUS_MODE; AXI_E_NO_SINGLE_VALUE; AXI_E_INVALID_NUMBER_OF_CHANNELS (more
+ *   channels than the board's channel list holds); driver codes.
  * @ingroup timing */
 AXI_API int AxiSetTiming(double* actualRate, int* taskHandle, unsigned bufferMode,
                          unsigned samplesPerChannel, double rate, int clockMode, int bufferCount,
                          unsigned syncMode);
 
 /** Applies the settings made so far to the driver (the settings calls that need it do this
- * themselves). Codes: driver codes. */
+ * themselves).
+ * @param[in] taskHandle the task.
+ * @return AXI_OK; driver codes. */
 AXI_API int AxiSubsystemConfig(int* taskHandle);
 
-/** Sets the gain of every list entry of one channel and writes the gain the board actually
- * set back to *gain (left unchanged when the channel is not in the list, which is no
- * error). Codes: AXI_E_INVALID_RESULT_POINTER (null gain); driver codes. */
+/** Sets the gain of every list entry of one channel.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board.
+ * @param[in,out] gain the gain wanted; receives the gain the board actually set (left
+ *   unchanged when the channel is not in the list, which is no error).
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER (null gain); driver codes. */
 AXI_API int AxiSubsystemSetChannelGain(int* taskHandle, int channel, double* gain);
 
 /** Per-channel scaling and driver options of an analog-input channel.
- * applyScaling non-zero: the channel's values (volts after the gain) become value x
- *   multiplier + addend, and the channel measures plain voltage again.
- * applyDriverOptions non-zero: currentSourceOption and channelOption are sent to the driver
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be in the list.
+ * @param addend, multiplier with applyScaling, the channel's values (volts after the gain)
+ *   become value x multiplier + addend, and the channel measures plain voltage again.
+ * @param currentSourceOption, channelOption with applyDriverOptions, sent to the driver
  *   unchanged (AXI_CURRENT_SOURCE_INTERNAL selects the internal current source).
- * Codes: AXI_E_INVALID_CHANNEL_NUMBER (channel not in the list); AXI_E_NOT_IMPLEMENTED
- * (not analog input); driver codes. */
+ * @param applyScaling non-zero: apply addend and multiplier.
+ * @param applyDriverOptions non-zero: send currentSourceOption and channelOption.
+ * @return AXI_OK; AXI_E_INVALID_CHANNEL_NUMBER (channel not in the list);
+ *   AXI_E_NOT_IMPLEMENTED (not analog input); driver codes. */
 AXI_API int AxiSubsystemSetChannelOption(int* taskHandle, unsigned channel, double addend,
                                          double multiplier, int currentSourceOption,
                                          int channelOption, unsigned char applyScaling,
@@ -547,54 +570,76 @@ AXI_API int AxiSubsystemSetChannelOption(int* taskHandle, unsigned channel, doub
  * @{ */
 
 /** Sets the start trigger and configures the task.
- * type: AXI_TRIGGER_EXTERNAL, _THRESHOLD or _SOFTWARE.
- * polarity: AXI_POLARITY_POSITIVE or _NEGATIVE (not examined for software).
- * level: the threshold in volts (threshold only), on the channel set with
+ * @param[in] taskHandle the task.
+ * @param type AXI_TRIGGER_EXTERNAL, _THRESHOLD or _SOFTWARE.
+ * @param polarity AXI_POLARITY_POSITIVE or _NEGATIVE (not examined for software).
+ * @param level the threshold in volts (threshold only), on the channel set with
  *   AxiSetTriggerThresholdChannel; a board that cannot compare levels itself gets the level
  *   from its analog output with the highest element (8-bit), compared on channel 0.
- * Codes: AXI_E_INVALID_TRIGGER_SETTING (unknown type or polarity); AXI_E_INVALID_TRIGGER_TYPE
- * (the board lacks that trigger); AXI_E_CHANNEL_NO_TRIGGER_MODE (the channel cannot compare
- * levels); AXI_E_CHANNEL_NOT_IN_LIST (the threshold channel, or channel 0 for the output
- * path, is not selected); AXI_E_NO_THRESHOLD_DAC; AXI_E_INVALID_RANGE, AXI_E_INVALID_GAIN;
- * driver codes. */
+ * @return AXI_OK; AXI_E_INVALID_TRIGGER_SETTING (unknown type or polarity);
+ *   AXI_E_INVALID_TRIGGER_TYPE (the board lacks that trigger); AXI_E_CHANNEL_NO_TRIGGER_MODE
+ *   (the channel cannot compare levels); AXI_E_CHANNEL_NOT_IN_LIST (the threshold channel, or
+ *   channel 0 for the output path, is not selected); AXI_E_NO_THRESHOLD_DAC;
+ *   AXI_E_INVALID_RANGE, AXI_E_INVALID_GAIN; driver codes. */
 AXI_API int AxiSetTrigger(int* taskHandle, int type, int polarity, double level);
 
 /** The analog-input channel whose level a threshold start trigger compares (0 until set).
- * Not checked here: AxiSetTrigger checks it. */
+ * Not checked here: AxiSetTrigger checks it.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board.
+ * @return AXI_OK; AXI_E_INVALID_TASK. */
 AXI_API int AxiSetTriggerThresholdChannel(int* taskHandle, int channel);
 
-/** Sets the reference trigger that ends a run postTriggerScans scans after it fires.
- * type, polarity, level: as AxiSetTrigger; thresholdChannel: the channel compared (threshold
- * type; must be selected). A software reference trigger needs no capability and takes no
- * scan count.
- * Codes: AXI_E_INVALID_TRIGGER_SETTING; AXI_E_INVALID_TRIGGER_TYPE; AXI_E_CHANNEL_NOT_IN_LIST;
- * AXI_E_NO_POST_TRIGGER_COUNT (a non-zero count on a board without it); driver codes. */
+/** Sets the reference trigger that ends a run postTriggerScans scans after it fires. A
+ * software reference trigger needs no capability and takes no scan count.
+ * @param[in] taskHandle the task.
+ * @param type, polarity, level as AxiSetTrigger (level in volts).
+ * @param postTriggerScans scans taken after the trigger fires.
+ * @param thresholdChannel the channel compared (threshold type; must be selected).
+ * @return AXI_OK; AXI_E_INVALID_TRIGGER_SETTING; AXI_E_INVALID_TRIGGER_TYPE;
+ *   AXI_E_CHANNEL_NOT_IN_LIST; AXI_E_NO_POST_TRIGGER_COUNT (a non-zero count on a board
+ *   without it); driver codes. */
 AXI_API int AxiSetReferenceTrigger(int* taskHandle, int type, int polarity,
                                    unsigned postTriggerScans, double level, int thresholdChannel);
 
 /** Switches triggered scan on or off: on each retrigger the board takes scanCount scans.
- * enable: 0 switches it off (nothing else is examined); unused: ignored.
- * scanCount: scans per trigger, at most AXI_CAP_TRIGGERED_SCAN_COUNT_MAX.
- * retriggerSource: AXI_TRIGGER_SOURCE_SOFTWARE (at retriggerFrequency, Hz),
+ * @param[in] taskHandle the task.
+ * @param enable 0 switches it off (nothing else is examined).
+ * @param unused ignored.
+ * @param scanCount scans per trigger, at most AXI_CAP_TRIGGERED_SCAN_COUNT_MAX.
+ * @param retriggerSource AXI_TRIGGER_SOURCE_SOFTWARE (at retriggerFrequency),
  *   AXI_TRIGGER_SOURCE_EXTERNAL_POSITIVE, or another driver trigger code where the board
  *   takes any source (AXI_CAP_RETRIGGER_SOURCE).
- * Codes: AXI_E_NO_TRIGGERED_SCAN; AXI_E_TRIGGERED_SCAN_COUNT_TOO_LARGE;
- * AXI_E_TRIGGERED_SCAN_CONFIG (a source the board cannot retrigger from); driver codes. */
+ * @param retriggerFrequency retriggers per second (Hz) of the software source.
+ * @return AXI_OK; AXI_E_NO_TRIGGERED_SCAN; AXI_E_TRIGGERED_SCAN_COUNT_TOO_LARGE;
+ *   AXI_E_TRIGGERED_SCAN_CONFIG (a source the board cannot retrigger from); driver codes. */
 AXI_API int AxiSetTriggeredScan(int* taskHandle, unsigned char enable, unsigned unused,
                                 unsigned scanCount, int retriggerSource, double retriggerFrequency);
 
 /** Sets (when the matching set flag is non-zero) and then reads back the driver's trigger
- * code (AXI_TRIGGER_SOURCE_...) and its second trigger setting (the driver's own code);
- * 0 is read back where the driver has none. Both pointers are written and must not be null.
- * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
+ * code and its second trigger setting; 0 is read back where the driver has none. Both
+ * pointers are written and must not be null.
+ * @param[in] taskHandle the task.
+ * @param[in,out] triggerCode the driver's trigger code (AXI_TRIGGER_SOURCE_...).
+ * @param[in,out] secondSetting the driver's second trigger setting (its own code).
+ * @param setTrigger non-zero: set *triggerCode first.
+ * @param setSecondSetting non-zero: set *secondSetting first.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiTriggerSettings(int* taskHandle, unsigned* triggerCode, unsigned* secondSetting,
                                unsigned char setTrigger, unsigned char setSecondSetting);
 
-/** Writes 1 or 0 to each flag: whether the board offers the capability named (in this order
- * AXI_CAP_TRIGGER_FLAG_21, _TRIGGER_EXTERNAL_NEGATIVE, _TRIGGER_THRESHOLD_NEGATIVE,
- * _TRIGGER_EXTERNAL_POSITIVE, _TRIGGER_THRESHOLD_POSITIVE, _TRIGGER_SOFTWARE,
- * _TRIGGER_FLAG_120, _TRIGGER_FLAG_119).
- * Codes: AXI_E_INVALID_RESULT_POINTER (any pointer null); driver codes. */
+/** Writes 1 or 0 to each flag: whether the board offers the capability named. No pointer
+ * may be null.
+ * @param[in] taskHandle the task.
+ * @param[out] triggerFlag21 AXI_CAP_TRIGGER_FLAG_21.
+ * @param[out] externalNegative AXI_CAP_TRIGGER_EXTERNAL_NEGATIVE.
+ * @param[out] thresholdNegative AXI_CAP_TRIGGER_THRESHOLD_NEGATIVE.
+ * @param[out] externalPositive AXI_CAP_TRIGGER_EXTERNAL_POSITIVE.
+ * @param[out] thresholdPositive AXI_CAP_TRIGGER_THRESHOLD_POSITIVE.
+ * @param[out] software AXI_CAP_TRIGGER_SOFTWARE.
+ * @param[out] triggerFlag120 AXI_CAP_TRIGGER_FLAG_120.
+ * @param[out] triggerFlag119 AXI_CAP_TRIGGER_FLAG_119.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER (any pointer null); driver codes. */
 AXI_API int AxiTriggerProperties(int* taskHandle, unsigned char* triggerFlag21,
                                  unsigned char* externalNegative, unsigned char* thresholdNegative,
                                  unsigned char* externalPositive, unsigned char* thresholdPositive,
@@ -607,33 +652,47 @@ AXI_API int AxiTriggerProperties(int* taskHandle, unsigned char* triggerFlag21,
 /** @addtogroup timing
  * @{ */
 
-/** Sets, for each set flag that is non-zero, the clock frequency (Hz), the external clock
- * divider, or the clock source (internalClock non-zero: internal, else external), configures
- * when anything was set, then reads all three back (frequency 0.0, divider 1 and external
- * where the driver has no value). All three pointers are written and must not be null.
- * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
+/** Sets, for each set flag that is non-zero, the clock frequency, the external clock divider
+ * or the clock source, configures when anything was set, then reads all three back
+ * (frequency 0.0, divider 1 and external where the driver has no value). All three pointers
+ * are written and must not be null.
+ * @param[in] taskHandle the task.
+ * @param[in,out] frequency the clock frequency (Hz).
+ * @param[in,out] divider the external clock divider.
+ * @param[in,out] internalClock non-zero: the internal clock; 0: an external one.
+ * @param setFrequency, setDivider, setSource non-zero: set that value first.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiClockSettings(int* taskHandle, double* frequency, unsigned* divider,
                              unsigned char* internalClock, unsigned char setFrequency,
                              unsigned char setDivider, unsigned char setSource);
 
-/** Writes the clock's limits: highest and lowest frequency (Hz), largest and smallest external
- * divider, base clock frequency (Hz), then the flags AXI_CAP_CLOCK_FLAG_24, _25 and _99
- * (1 or 0).
- * Codes: AXI_E_INVALID_RESULT_POINTER (any pointer null); driver codes. */
+/** Writes the clock's limits. No pointer may be null.
+ * @param[in] taskHandle the task.
+ * @param[out] frequencyMax, frequencyMin the highest and lowest clock frequency (Hz).
+ * @param[out] dividerMax, dividerMin the largest and smallest external divider.
+ * @param[out] baseFrequency the base clock frequency (Hz).
+ * @param[out] clockFlag24, clockFlag25, clockFlag99 1 or 0: AXI_CAP_CLOCK_FLAG_24, _25, _99.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER (any pointer null); driver codes. */
 AXI_API int AxiClockProperties(int* taskHandle, double* frequencyMax, double* frequencyMin,
                                double* dividerMax, double* dividerMin, double* baseFrequency,
                                unsigned char* clockFlag24, unsigned char* clockFlag25,
                                unsigned char* clockFlag99);
 
 /** Writes the largest channel list the board takes and the number of entries selected.
- * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
+ * @param[in] taskHandle the task.
+ * @param[out] maxChannelListSize receives the largest channel-list size.
+ * @param[out] channelCount receives the number of entries selected.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiChannelListProperties(int* taskHandle, int* maxChannelListSize, int* channelCount);
 
-/** Enumerates the values of one capability (AXI_CAP_..., for example
- * AXI_CAP_THRESHOLD_CHANNELS). Writes the number of values to *count and, for index 1..count,
- * that value's two numbers to *first and *second (0.0 for index AXI_INDEX_COUNT_ONLY or an
- * index past the count). A capability without values gives a count of 0.
- * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes. */
+/** Enumerates the values of one capability. A capability without values gives a count of 0.
+ * @param[in] taskHandle the task.
+ * @param capability AXI_CAP_..., for example AXI_CAP_THRESHOLD_CHANNELS.
+ * @param[out] count receives the number of values.
+ * @param index AXI_INDEX_COUNT_ONLY, or 1..count for one value.
+ * @param[out] first, second receive that value's two numbers (0.0 for index
+ *   AXI_INDEX_COUNT_ONLY or an index past the count).
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiSubsystemProperties(int* taskHandle, int capability, int* count, int index,
                                    double* first, double* second);
 
@@ -657,6 +716,8 @@ AXI_API int AxiSubsystemProperties(int* taskHandle, int capability, int* count, 
  * Digital input: AxiReadDblDataPt gives the port's value (one bit per line). Counter: the
  * count, or the result of the measurement mode set (see the counter modes). Quadrature
  * decoder: the signed position. Other reads need one channel in the list.
+ * A read blocks the calling thread while it waits; AxiSubsystemStop with abort, from another
+ * thread, ends it.
  * Common codes: AXI_E_INVALID_TIMEOUT; AXI_E_INVALID_RESULT_POINTER; AXI_E_INVALID_READ_BUFFER;
  * AXI_E_INVALID_NUMBER_OF_CHANNELS (a channel count other than the list's, or a point or 1D
  * read of a list that is not one channel); AXI_E_INVALID_NUMBER_OF_POINTS (0 samples);
@@ -667,37 +728,61 @@ AXI_API int AxiSubsystemProperties(int* taskHandle, int capability, int* count, 
  * without master); AXI_E_NOT_IMPLEMENTED (a task kind that cannot read); driver codes.
  * @{ */
 
-/** One value into *value. */
+/** One value of the one selected channel (or of the port, counter or decoder).
+ * @param[out] value receives the value.
+ * @param[in] taskHandle the task.
+ * @param timeout seconds to wait for the value, at least 0 (whole seconds counted).
+ * @return AXI_OK; the common codes of reads above. */
 AXI_API int AxiReadDblDataPt(double* value, int* taskHandle, double timeout);
-/** As AxiReadDblDataPt, the value as unsigned 32-bit number. */
+/** As AxiReadDblDataPt, the value as an unsigned 32-bit number.
+ * @copydetails AxiReadDblDataPt */
 AXI_API int AxiReadU32DataPt(unsigned* value, int* taskHandle, double timeout);
-/** As AxiReadDblDataPt, the value as unsigned 16-bit number. */
+/** As AxiReadDblDataPt, the value as an unsigned 16-bit number.
+ * @copydetails AxiReadDblDataPt */
 AXI_API int AxiReadU16DataPt(unsigned short* value, int* taskHandle, double timeout);
 
-/** Up to *count values of the one selected channel into data; *count receives the number
- * read. noWait: AXI_READ_WAIT or AXI_READ_NO_WAIT (take only what has arrived). */
+/** Up to *count values of the one selected channel.
+ * @param[in,out] count the number of values wanted (the elements data holds); receives the
+ *   number read.
+ * @param[out] data the host's array of at least *count elements.
+ * @param[in] taskHandle the task.
+ * @param timeout seconds to wait for the values, at least 0 (whole seconds counted).
+ * @param noWait AXI_READ_WAIT, or AXI_READ_NO_WAIT: take only what has arrived.
+ * @return AXI_OK; the common codes of reads above. */
 AXI_API int AxiReadDblData1D(int* count, double* data, int* taskHandle, double timeout,
                              unsigned char noWait);
-/** As AxiReadDblData1D, the values as unsigned 32-bit numbers. */
+/** As AxiReadDblData1D, the values as unsigned 32-bit numbers.
+ * @copydetails AxiReadDblData1D */
 AXI_API int AxiReadU32Data1D(int* count, unsigned* data, int* taskHandle, double timeout,
                              unsigned char noWait);
-/** As AxiReadDblData1D, the values as unsigned 16-bit numbers. */
+/** As AxiReadDblData1D, the values as unsigned 16-bit numbers.
+ * @copydetails AxiReadDblData1D */
 AXI_API int AxiReadU16Data1D(int* count, unsigned short* data, int* taskHandle, double timeout,
                              unsigned char noWait);
 
-/** *samplesPerChannel samples of each of *channelCount channels (the number selected) into
- * data, channel-major; *arraySize is the number of elements data holds, at least their
- * product (else AXI_E_READ_BUFFER_TOO_SMALL). Writes the channels and the samples per
- * channel delivered back (fewer samples with noWait or when a continuous run ended; both 0
- * when a finite run has already been read). */
+/** *samplesPerChannel samples of each of *channelCount channels into data, channel-major.
+ * @param[in] arraySize the number of elements data holds, at least *samplesPerChannel x
+ *   *channelCount (else AXI_E_READ_BUFFER_TOO_SMALL).
+ * @param[out] data the host's array.
+ * @param[in] taskHandle the task.
+ * @param[in,out] samplesPerChannel the samples wanted per channel; receives the samples per
+ *   channel delivered (fewer with noWait or when a continuous run ended; 0 when a finite run
+ *   has already been read).
+ * @param[in,out] channelCount the number of channels selected; receives the channels
+ *   delivered (0 when a finite run has already been read).
+ * @param timeout seconds to wait for the values, at least 0 (whole seconds counted).
+ * @param noWait AXI_READ_WAIT, or AXI_READ_NO_WAIT: take only what has arrived.
+ * @return AXI_OK; AXI_E_READ_BUFFER_TOO_SMALL; the common codes of reads above. */
 AXI_API int AxiReadDblData2D(unsigned* arraySize, double* data, int* taskHandle,
                              unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                              unsigned char noWait);
-/** As AxiReadDblData2D, the values as unsigned 32-bit numbers. */
+/** As AxiReadDblData2D, the values as unsigned 32-bit numbers.
+ * @copydetails AxiReadDblData2D */
 AXI_API int AxiReadU32Data2D(unsigned* arraySize, unsigned* data, int* taskHandle,
                              unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                              unsigned char noWait);
-/** As AxiReadDblData2D, the values as unsigned 16-bit numbers. */
+/** As AxiReadDblData2D, the values as unsigned 16-bit numbers.
+ * @copydetails AxiReadDblData2D */
 AXI_API int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* taskHandle,
                              unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                              unsigned char noWait);
@@ -710,7 +795,8 @@ AXI_API int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* tas
  * and gain. Without timing each value goes to its channel at once. With timing a write
  * hands one buffer to the driver and writes the number of buffers queued and not yet played
  * to *queuedBuffers. Digital output: AxiWriteU32DataPt or AxiWriteDblDataPt sets the port
- * (one bit per line). The time-out is checked but not used.
+ * (one bit per line). The time-out is checked but not used. The data are copied during the
+ * call; the host's array is free again when it returns.
  * Common codes: AXI_E_INVALID_TIMEOUT; AXI_E_INVALID_WRITE_BUFFER (null data, or a total
  * count that is no multiple of the channel count); AXI_E_INVALID_RESULT_POINTER (null
  * queuedBuffers); AXI_E_INVALID_NUMBER_OF_CHANNELS (channel count other than the list's, or a
@@ -720,37 +806,61 @@ AXI_API int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* tas
  * AXI_E_NOT_IMPLEMENTED (a task kind that cannot write); driver codes.
  * @{ */
 
-/** One value, from *value. */
+/** One value to the one selected channel (or to the port).
+ * @param[in] taskHandle the task.
+ * @param timeout seconds, at least 0 (checked, not used).
+ * @param[in] value the value.
+ * @return AXI_OK; the common codes of writes above. */
 AXI_API int AxiWriteDblDataPt(int* taskHandle, double timeout, const double* value);
-/** As AxiWriteDblDataPt, the value as unsigned 32-bit number. */
+/** As AxiWriteDblDataPt, the value as an unsigned 32-bit number.
+ * @copydetails AxiWriteDblDataPt */
 AXI_API int AxiWriteU32DataPt(int* taskHandle, double timeout, const unsigned* value);
-/** As AxiWriteDblDataPt, the value as unsigned 16-bit number. */
+/** As AxiWriteDblDataPt, the value as an unsigned 16-bit number.
+ * @copydetails AxiWriteDblDataPt */
 AXI_API int AxiWriteU16DataPt(int* taskHandle, double timeout, const unsigned short* value);
 
 /** count values for the one selected channel. In resend buffer mode the first write starts
- * the output when it is idle. */
+ * the output when it is idle.
+ * @param count the number of values.
+ * @param[in] taskHandle the task.
+ * @param timeout seconds, at least 0 (checked, not used).
+ * @param[in] data the host's array of count values.
+ * @param[out] queuedBuffers receives the number of buffers queued and not yet played.
+ * @return AXI_OK; the common codes of writes above. */
 AXI_API int AxiWriteDblData1D(unsigned count, int* taskHandle, double timeout, const double* data,
                               int* queuedBuffers);
-/** As AxiWriteDblData1D, the values as unsigned 32-bit numbers. */
+/** As AxiWriteDblData1D, the values as unsigned 32-bit numbers.
+ * @copydetails AxiWriteDblData1D */
 AXI_API int AxiWriteU32Data1D(unsigned count, int* taskHandle, double timeout, const unsigned* data,
                               int* queuedBuffers);
-/** As AxiWriteDblData1D, the values as unsigned 16-bit numbers. */
+/** As AxiWriteDblData1D, the values as unsigned 16-bit numbers.
+ * @copydetails AxiWriteDblData1D */
 AXI_API int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout,
                               const unsigned short* data, int* queuedBuffers);
 
-/** totalCount values, channel-major, for channelCount channels (the number selected);
- * totalCount or channelCount 0 writes nothing and succeeds. start: AXI_WRITE_START (exactly
- * 1) starts the output when it is idle, AXI_WRITE_QUEUE only queues it; in finite buffer
- * mode a started write returns once every queued buffer, earlier writes' too, has been played
- * (or after about 10 s, leaving the rest queued) and the played buffers are freed. */
+/** totalCount values, channel-major, for channelCount channels; totalCount or channelCount 0
+ * writes nothing and succeeds. In finite buffer mode a started write returns once every
+ * queued buffer, earlier writes' too, has been played (or after about 10 s, leaving the
+ * rest queued) and the played buffers are freed.
+ * @param totalCount the number of values, a multiple of channelCount.
+ * @param[in] taskHandle the task.
+ * @param timeout seconds, at least 0 (checked, not used).
+ * @param[in] data the host's array of totalCount values.
+ * @param channelCount the number of channels selected.
+ * @param start AXI_WRITE_START (exactly 1) starts the output when it is idle,
+ *   AXI_WRITE_QUEUE only queues the buffer.
+ * @param[out] queuedBuffers receives the number of buffers queued and not yet played.
+ * @return AXI_OK; the common codes of writes above. */
 AXI_API int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout,
                               const double* data, unsigned channelCount, unsigned char start,
                               int* queuedBuffers);
-/** As AxiWriteDblData2D, the values as unsigned 32-bit numbers. */
+/** As AxiWriteDblData2D, the values as unsigned 32-bit numbers.
+ * @copydetails AxiWriteDblData2D */
 AXI_API int AxiWriteU32Data2D(unsigned totalCount, int* taskHandle, double timeout,
                               const unsigned* data, unsigned channelCount, unsigned char start,
                               int* queuedBuffers);
-/** As AxiWriteDblData2D, the values as unsigned 16-bit numbers. */
+/** As AxiWriteDblData2D, the values as unsigned 16-bit numbers.
+ * @copydetails AxiWriteDblData2D */
 AXI_API int AxiWriteU16Data2D(unsigned totalCount, int* taskHandle, double timeout,
                               const unsigned short* data, unsigned channelCount,
                               unsigned char start, int* queuedBuffers);
@@ -764,25 +874,33 @@ AXI_API int AxiWriteU16Data2D(unsigned totalCount, int* taskHandle, double timeo
 /** Starts the task's run when the driver is idle (nothing happens when it already runs, or
  * for an output in single-value mode). A task of an AxiSimultaneousStart list only reports
  * that it is ready; the last one to do so starts them all.
- * Codes: AXI_E_NO_TIMED_IO; AXI_E_SIMULTANEOUS_START_COUNT; AXI_E_SYNC_GROUP_NOT_DEFINED;
- * driver codes. */
+ * @param[in] taskHandle the task.
+ * @return AXI_OK; AXI_E_NO_TIMED_IO; AXI_E_SIMULTANEOUS_START_COUNT;
+ *   AXI_E_SYNC_GROUP_NOT_DEFINED; driver codes. */
 AXI_API int AxiSubsystemStart(int* taskHandle);
 
-/** Stops a running task and waits until it is idle. orderly: AXI_STOP_ORDERLY lets the buffer
- * in progress finish; AXI_STOP_ABORT stops at once and ends a read in progress with
- * AXI_E_ABORTED. Stopping an idle task is no error. Codes: driver codes. */
+/** Stops a running task and waits until it is idle. Stopping an idle task is no error.
+ * @param[in] taskHandle the task.
+ * @param orderly AXI_STOP_ORDERLY lets the buffer in progress finish; AXI_STOP_ABORT stops at
+ *   once and ends a read in progress (on another thread) with AXI_E_ABORTED.
+ * @return AXI_OK; driver codes. */
 AXI_API int AxiSubsystemStop(int* taskHandle, unsigned char orderly);
 
-/** Waits until the task's run has ended. timeout: seconds, whole seconds counted; 0 or less
- * waits without limit, one between 0 and 1 gives up at the first look.
- * Codes: AXI_E_TIMEOUT; driver codes. */
+/** Waits until the task's run has ended.
+ * @param[in] taskHandle the task.
+ * @param timeout seconds, whole seconds counted; 0 or less waits without limit, one between 0
+ *   and 1 gives up at the first look.
+ * @return AXI_OK; AXI_E_TIMEOUT; driver codes. */
 AXI_API int AxiSubsystemWaitUntilDone(int* taskHandle, double timeout);
 
 /** Prepares count tasks to start together: each task's AxiSubsystemStart then only marks it
  * ready, and the driver starts all of them at once when the last is started. Call again to
  * start the same tasks together again.
- * Codes: AXI_E_TASK_LIST_INVALID (no handles); AXI_E_INVALID_TASK (a handle unknown);
- * AXI_E_NO_SIMULTANEOUS_START (a task whose subsystem cannot); AXI_E_SUBSYSTEM_NOT_OPEN. */
+ * @param[in] taskHandles the host's array of count task handles, read during the call.
+ * @param count the number of handles, at least 1.
+ * @return AXI_OK; AXI_E_TASK_LIST_INVALID (no handles); AXI_E_INVALID_TASK (a handle
+ *   unknown); AXI_E_NO_SIMULTANEOUS_START (a task whose subsystem cannot);
+ *   AXI_E_SUBSYSTEM_NOT_OPEN. */
 AXI_API int AxiSimultaneousStart(const int* taskHandles, unsigned count);
 
 /** @} */
@@ -793,58 +911,81 @@ AXI_API int AxiSimultaneousStart(const int* taskHandles, unsigned count);
  * reads the result. A task of another kind answers AXI_E_NOT_IMPLEMENTED.
  * @{ */
 
-/** Continuous edge-to-edge measurement between startEdge and endEdge (AXI_EDGE_...); reads
- * give the counter's value. Codes: driver codes. */
+/** Continuous edge-to-edge measurement; reads give the counter's value.
+ * @param[in] taskHandle the task.
+ * @param startEdge, endEdge AXI_EDGE_...
+ * @return AXI_OK; driver codes. */
 AXI_API int AxiSubsystemSetCtrContMeasureMode(int* taskHandle, unsigned startEdge,
                                               unsigned endEdge);
 
 /** Counts events on the counter's external clock input, starting now; reads give the count
- * (0 .. 4294967295). gateSelector: AXI_GATE_LOW_LEVEL, _HIGH_LEVEL or _NONE.
- * Codes: driver codes. */
+ * (0 .. 4294967295).
+ * @param[in] taskHandle the task.
+ * @param gateSelector AXI_GATE_LOW_LEVEL, _HIGH_LEVEL or _NONE.
+ * @return AXI_OK; driver codes. */
 AXI_API int AxiSubsystemSetCtrCountMode(int* taskHandle, int gateSelector);
 
 /** Frequency measurement between two rising edges; reads give the frequency in kHz.
- * gateFlag: AXI_MEASURE_GATE_EDGES or AXI_MEASURE_CLOCK_EDGES.
- * Codes: AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_CLOCK_RISING_EDGE; driver codes. */
+ * @param[in] taskHandle the task.
+ * @param gateFlag AXI_MEASURE_GATE_EDGES or AXI_MEASURE_CLOCK_EDGES.
+ * @return AXI_OK; AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_CLOCK_RISING_EDGE; driver codes. */
 AXI_API int AxiSubsystemSetCtrFreqMode(int* taskHandle, int gateFlag);
 
-/** One pulse of pulseWidth milliseconds when the gate fires; writes the width the counter
- * actually makes (ms) to *result. gateSelector: AXI_GATE_HIGH_EDGE, _LOW_EDGE or _NONE.
- * pulseType: the driver's pulse type (AXI_PULSE_TYPE_DEFAULT).
- * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes (a width the clock cannot make). */
+/** One pulse when the gate fires.
+ * @param[out] result receives the width the counter actually makes (ms).
+ * @param[in] taskHandle the task.
+ * @param pulseWidth the pulse's width in milliseconds.
+ * @param gateSelector AXI_GATE_HIGH_EDGE, _LOW_EDGE or _NONE.
+ * @param pulseType the driver's pulse type (AXI_PULSE_TYPE_DEFAULT).
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes (a width the clock cannot
+ *   make). */
 AXI_API int AxiSubsystemSetCtrOneShotMode(double* result, int* taskHandle, double pulseWidth,
                                           int gateSelector, unsigned pulseType);
 
 /** As AxiSubsystemSetCtrOneShotMode, a pulse on every gate edge (AXI_GATE_NONE leaves the gate
- * setting as it was). */
+ * setting as it was).
+ * @copydetails AxiSubsystemSetCtrOneShotMode */
 AXI_API int AxiSubsystemSetCtrOneShotRepeatMode(double* result, int* taskHandle, double pulseWidth,
                                                 int gateSelector, unsigned pulseType);
 
-/** Period measurement as AxiSubsystemSetCtrFreqMode; reads give the period in milliseconds. */
+/** Period measurement as AxiSubsystemSetCtrFreqMode; reads give the period in milliseconds.
+ * @param[in] taskHandle the task.
+ * @param gateFlag AXI_MEASURE_GATE_EDGES or AXI_MEASURE_CLOCK_EDGES.
+ * @return AXI_OK; AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_CLOCK_RISING_EDGE; driver codes. */
 AXI_API int AxiSubsystemSetCtrPeriodMode(int* taskHandle, int gateFlag);
 
-/** Generates a pulse train of frequency Hz with pulses of pulseWidth percent of the period
- * (above 0, up to 100); writes the frequency the counter actually makes (Hz) to *result.
- * gateSelector: as AxiSubsystemSetCtrCountMode.
- * Codes: AXI_E_INVALID_RESULT_POINTER; driver codes (a frequency or width out of range). */
+/** Generates a pulse train.
+ * @param[out] result receives the frequency the counter actually makes (Hz).
+ * @param[in] taskHandle the task.
+ * @param frequency the pulses per second (Hz).
+ * @param pulseWidth the pulse's width in percent of the period (above 0, up to 100).
+ * @param gateSelector as AxiSubsystemSetCtrCountMode.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes (a frequency or width out of
+ *   range). */
 AXI_API int AxiSubsystemSetCtrRateMode(double* result, int* taskHandle, double frequency,
                                        double pulseWidth, int gateSelector);
 
-/** Measures the time from startEdge to endEdge (AXI_EDGE_...) on the internal clock; reads
- * wait (whole seconds of their time-out; 0: no wait) until the count has settled and give
- * the time in milliseconds.
- * Codes: AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_GATE_FALLING_EDGE, AXI_E_NO_CLOCK_RISING_EDGE,
- * AXI_E_NO_CLOCK_FALLING_EDGE (an edge the counter cannot measure; see
- * AXI_CAP_MEASURE_EDGES); AXI_E_TIMEOUT from the read; driver codes. */
+/** Measures the time from startEdge to endEdge on the internal clock; reads wait (whole
+ * seconds of their time-out; 0: no wait) until the count has settled and give the time in
+ * milliseconds.
+ * @param[in] taskHandle the task.
+ * @param startEdge, endEdge AXI_EDGE_...
+ * @return AXI_OK; AXI_E_NO_GATE_RISING_EDGE, AXI_E_NO_GATE_FALLING_EDGE,
+ *   AXI_E_NO_CLOCK_RISING_EDGE, AXI_E_NO_CLOCK_FALLING_EDGE (an edge the counter cannot
+ *   measure; see AXI_CAP_MEASURE_EDGES); AXI_E_TIMEOUT from the read; driver codes. */
 AXI_API int AxiSubsystemSetCtrMeasureMode(int* taskHandle, unsigned startEdge, unsigned endEdge);
 
-/** Counts up and down, starting now; reads give the signed count. Codes: driver codes. */
+/** Counts up and down, starting now; reads give the signed count.
+ * @param[in] taskHandle the task.
+ * @return AXI_OK; driver codes. */
 AXI_API int AxiSubsystemSetCtrUpDownMode(int* taskHandle);
 
 /** Sets up the quadrature decoder and starts it; reads give the signed position.
- * firstSetting: the prescale (AXI_QUAD_PRESCALE_NONE); secondSetting: the driver's scale
- * mode (AXI_QUAD_SCALE_MODE_DEFAULT); decoderFlag: AXI_QUAD_INDEX_OFF or _ON.
- * Codes: driver codes. */
+ * @param[in] taskHandle the task.
+ * @param firstSetting the prescale (AXI_QUAD_PRESCALE_NONE).
+ * @param secondSetting the driver's scale mode (AXI_QUAD_SCALE_MODE_DEFAULT).
+ * @param decoderFlag AXI_QUAD_INDEX_OFF or _ON.
+ * @return AXI_OK; driver codes. */
 AXI_API int AxiSubsystemSetQuadEncoder(int* taskHandle, unsigned firstSetting,
                                        unsigned secondSetting, unsigned char decoderFlag);
 
@@ -861,64 +1002,109 @@ AXI_API int AxiSubsystemSetQuadEncoder(int* taskHandle, unsigned firstSetting,
  * filter code (AXI_E_NO_DATA_FILTER without AXI_CAP_DATA_FILTERS).
  * @{ */
 
-/** Strain gauge. bridgeConfig: AXI_BRIDGE_... (else AXI_E_INVALID_BRIDGE_TYPE);
- * excitationSource: AXI_EXCITATION_INTERNAL or _EXTERNAL (AXI_E_NO_INTERNAL_EXCITATION,
- * AXI_E_NO_EXTERNAL_EXCITATION); excitationVoltage: volts within the device's limits
- * (AXI_E_EXCITATION_TOO_LOW, AXI_E_EXCITATION_TOO_HIGH); param1..param6: the gauge's
- * resistance (ohms), Poisson's ratio, lead resistance (ohms), offset (volts), gauge factor
- * and shunt calibration (0: none), passed to the driver's strain conversion. Reads give
- * strain (m/m). Also AXI_E_NO_STRAIN. */
+/** Strain gauge; reads give strain (m/m).
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param bridgeConfig AXI_BRIDGE_... (else AXI_E_INVALID_BRIDGE_TYPE).
+ * @param excitationSource AXI_EXCITATION_INTERNAL or _EXTERNAL (AXI_E_NO_INTERNAL_EXCITATION,
+ *   AXI_E_NO_EXTERNAL_EXCITATION).
+ * @param excitationVoltage volts within the device's limits (AXI_E_EXCITATION_TOO_LOW,
+ *   AXI_E_EXCITATION_TOO_HIGH).
+ * @param param1, param2, param3, param4, param5, param6 the gauge's resistance (ohms),
+ *   Poisson's ratio, lead resistance (ohms), offset (volts), gauge factor and shunt
+ *   calibration (0: none), passed to the driver's strain conversion.
+ * @return AXI_OK; AXI_E_NO_STRAIN; the codes above. */
 AXI_API int AxiStrainChannelSettings(int* taskHandle, int channel, int bridgeConfig,
                                      int excitationSource, double excitationVoltage, double param1,
                                      double param2, double param3, double param4, double param5,
                                      double param6);
 
-/** Bridge sensor (load cell and the like): excitation as AxiStrainChannelSettings;
- * param1..param6: the sensor's sensitivity (mV/V per unit, used when the rated output is
- * 0), rated output (mV/V at full scale), offset (volts), zero balance (mV/V), full scale and
- * calibration factor (0: none), passed to the driver's bridge conversion. Reads give the
- * sensor's units. */
+/** Bridge sensor (load cell and the like); reads give the sensor's units.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param excitationSource, excitationVoltage as AxiStrainChannelSettings (volts).
+ * @param param1, param2, param3, param4, param5, param6 the sensor's sensitivity (mV/V per
+ *   unit, used when the rated output is 0), rated output (mV/V at full scale), offset
+ *   (volts), zero balance (mV/V), full scale and calibration factor (0: none), passed to the
+ *   driver's bridge conversion.
+ * @return AXI_OK; AXI_E_NO_BRIDGE; the codes above. */
 AXI_API int AxiBridgeSensorChannelSettings(int* taskHandle, int channel, int excitationSource,
                                            double excitationVoltage, double param1, double param2,
                                            double param3, double param4, double param5,
                                            double param6);
 
-/** Switches the shunt resistor of a strain channel on (enable non-zero) or off. */
+/** Switches the shunt resistor of a strain channel on or off.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board.
+ * @param enable non-zero: on; 0: off.
+ * @return AXI_OK; AXI_E_NO_SHUNT; the codes above. */
 AXI_API int AxiSetShuntResistor(int* taskHandle, int channel, unsigned char enable);
 
-/** Thermocouple: thermocoupleType: the driver's type code (AXI_THERMOCOUPLE_TYPE_DEFAULT);
- * unusedFlag: ignored. Also AXI_E_NO_THERMOCOUPLE, AXI_E_NO_FLOAT_DATA,
- * AXI_E_NO_TEMPERATURE_STREAM. Reads give degrees. */
+/** Thermocouple; reads give degrees.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param thermocoupleType the driver's type code (AXI_THERMOCOUPLE_TYPE_DEFAULT).
+ * @param unusedFlag ignored.
+ * @param filterType AXI_FILTER_NONE or a driver filter code.
+ * @return AXI_OK; AXI_E_NO_THERMOCOUPLE, AXI_E_NO_FLOAT_DATA, AXI_E_NO_TEMPERATURE_STREAM;
+ *   the codes above. */
 AXI_API int AxiThermocoupleChannelSettings(int* taskHandle, int channel, int thermocoupleType,
                                            unsigned char unusedFlag, int filterType);
 
-/** RTD: rtdType: a driver RTD code; AXI_RTD_TYPE_CUSTOM_PARAMETER sends d4,
- * AXI_RTD_TYPE_CUSTOM_COEFFICIENTS sends d4 and the coefficients A, B, C (d1..d3);
- * resistiveConfig: the driver's wiring code. Also AXI_E_NO_RTD, AXI_E_NO_FLOAT_DATA. */
+/** RTD (resistance temperature detector).
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param rtdType a driver RTD code; AXI_RTD_TYPE_CUSTOM_PARAMETER sends d4,
+ *   AXI_RTD_TYPE_CUSTOM_COEFFICIENTS sends d4 and the coefficients d1..d3.
+ * @param resistiveConfig the driver's wiring code.
+ * @param d1, d2, d3 the coefficients A, B, C of a custom RTD.
+ * @param d4 the custom parameter.
+ * @param filterType AXI_FILTER_NONE or a driver filter code.
+ * @return AXI_OK; AXI_E_NO_RTD, AXI_E_NO_FLOAT_DATA; the codes above. */
 AXI_API int AxiRtdChannelSettings(int* taskHandle, int channel, int rtdType, int resistiveConfig,
                                   double d1, double d2, double d3, double d4, int filterType);
 
-/** Thermistor with coefficients A, B, C (t1..t3); resistiveConfig: the driver's wiring code.
- * Also AXI_E_NO_THERMISTOR, AXI_E_NO_FLOAT_DATA. */
+/** Thermistor.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param t1, t2, t3 the coefficients A, B, C.
+ * @param resistiveConfig the driver's wiring code.
+ * @param filterType AXI_FILTER_NONE or a driver filter code.
+ * @return AXI_OK; AXI_E_NO_THERMISTOR, AXI_E_NO_FLOAT_DATA; the codes above. */
 AXI_API int AxiThermistorChannelSettings(int* taskHandle, int channel, double t1, double t2,
                                          double t3, int resistiveConfig, int filterType);
 
-/** Resistance, measured with the internal current source at excitationCurrent (passed to the
- * driver unchanged). Also AXI_E_NO_RESISTANCE, AXI_E_NO_FLOAT_DATA,
- * AXI_E_NO_INTERNAL_CURRENT_SOURCE. */
+/** Resistance, measured with the internal current source.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param excitationCurrent the source's current, passed to the driver unchanged.
+ * @param resistiveConfig the driver's wiring code.
+ * @return AXI_OK; AXI_E_NO_RESISTANCE, AXI_E_NO_FLOAT_DATA, AXI_E_NO_INTERNAL_CURRENT_SOURCE;
+ *   the codes above. */
 AXI_API int AxiResistanceChannelSettings(int* taskHandle, int channel, double excitationCurrent,
                                          int resistiveConfig);
 
-/** Current; unused: ignored. Also AXI_E_NO_CURRENT, AXI_E_NO_FLOAT_DATA. */
+/** Current.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param unused ignored.
+ * @return AXI_OK; AXI_E_NO_CURRENT, AXI_E_NO_FLOAT_DATA; the codes above. */
 AXI_API int AxiCurrentChannelSettings(int* taskHandle, int channel, double unused);
 
-/** Bridge measurement with the driver's bridge configuration code; unused: ignored. Also
- * AXI_E_NO_BRIDGE, AXI_E_NO_FLOAT_DATA. */
+/** Bridge measurement with the driver's bridge configuration code.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it must be selected.
+ * @param bridgeConfig the driver's bridge configuration code.
+ * @param unused ignored.
+ * @return AXI_OK; AXI_E_NO_BRIDGE, AXI_E_NO_FLOAT_DATA; the codes above. */
 AXI_API int AxiBridgeConfigChannelSettings(int* taskHandle, int channel, int bridgeConfig,
                                            double unused);
 
-/** Switches the termination resistor of a channel on (enable non-zero) or off; the channel
- * need not be selected. */
+/** Switches the termination resistor of a channel on or off.
+ * @param[in] taskHandle the task.
+ * @param channel the channel's number on the board; it need not be selected.
+ * @param enable non-zero: on; 0: off.
+ * @return AXI_OK; the codes above. */
 AXI_API int AxiSetTerminationResistor(int* taskHandle, int channel, unsigned char enable);
 
 /** @} */
@@ -927,17 +1113,29 @@ AXI_API int AxiSetTerminationResistor(int* taskHandle, int channel, unsigned cha
 /** @addtogroup sensors
  * @{ */
 
-/** Fill basicInfo and the strain or bridge-sensor record from a sensor's data sheet. useTask
- * non-zero: the driver reads the TEDS of channel of the task's analog input (the channel
- * need not be selected; another task kind gives AXI_E_NOT_IMPLEMENTED). useTask 0: no task
- * is used (taskHandle may be null) and the driver decodes source, an opaque value it
- * defines (the simulated driver takes a TEDS serial number). The records are left unchanged
- * on failure. Codes: AXI_E_INVALID_TASK (useTask set); AXI_E_INVALID_RESULT_POINTER (null
- * record); driver codes. */
+/** Fills basicInfo and the strain record from a sensor's TEDS. The records are left
+ * unchanged on failure.
+ * @param[in] taskHandle the task (useTask non-zero); may be null when useTask is 0.
+ * @param[out] basicInfo receives the identification part.
+ * @param[out] strainInfo receives the strain-gauge data.
+ * @param source with useTask 0, an opaque value the driver defines and decodes (the
+ *   simulated driver takes a TEDS serial number).
+ * @param channel with useTask, the channel of the task's analog input whose TEDS the driver
+ *   reads (it need not be selected; another task kind gives AXI_E_NOT_IMPLEMENTED).
+ * @param useTask non-zero: read through the task; 0: decode source, no task is used.
+ * @return AXI_OK; AXI_E_INVALID_TASK (useTask set); AXI_E_INVALID_RESULT_POINTER (null
+ *   record); driver codes. */
 AXI_API int AxiGetTedsStrainInfo(int* taskHandle, TedsBasicInfo* basicInfo,
                                  TedsStrainInfo* strainInfo, uint64_t source, int channel,
                                  unsigned char useTask);
-/** As AxiGetTedsStrainInfo, for a bridge sensor's record. */
+
+/** As AxiGetTedsStrainInfo, for a bridge sensor's record.
+ * @param[in] taskHandle the task (useTask non-zero); may be null when useTask is 0.
+ * @param[out] basicInfo receives the identification part.
+ * @param[out] bridgeInfo receives the bridge-sensor data.
+ * @param source, channel, useTask as AxiGetTedsStrainInfo.
+ * @return AXI_OK; AXI_E_INVALID_TASK (useTask set); AXI_E_INVALID_RESULT_POINTER (null
+ *   record); driver codes. */
 AXI_API int AxiGetTedsBridgeSensorInfo(int* taskHandle, TedsBasicInfo* basicInfo,
                                        TedsBridgeSensorInfo* bridgeInfo, uint64_t source,
                                        int channel, unsigned char useTask);
@@ -948,21 +1146,30 @@ AXI_API int AxiGetTedsBridgeSensorInfo(int* taskHandle, TedsBasicInfo* basicInfo
 /** @addtogroup tasks
  * @{ */
 
-/** Fills four AXI_TEXT_SIZE buffers with the task's board texts: a second board text, the
- * board's name, its model and its description.
- * Codes: AXI_E_INVALID_RESULT_POINTER (a null buffer); AXI_E_BOARD_NOT_OPEN; driver codes. */
+/** Fills four host buffers of AXI_TEXT_SIZE characters with the task's board texts.
+ * @param[in] taskHandle the task.
+ * @param[out] secondBoardText receives a second board text.
+ * @param[out] boardName receives the board's name.
+ * @param[out] boardModel receives its model.
+ * @param[out] boardText receives its description.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER (a null buffer); AXI_E_BOARD_NOT_OPEN; driver
+ *   codes. */
 AXI_API int AxiBoardProperties(int* taskHandle, char* secondBoardText, char* boardName,
                                char* boardModel, char* boardText);
 
-/** Writes the serial number of the task's board. Codes: AXI_E_INVALID_RESULT_POINTER;
- * driver codes. */
+/** Writes the serial number of the task's board.
+ * @param[in] taskHandle the task.
+ * @param[out] serialNumber receives the serial number.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; driver codes. */
 AXI_API int AxiBoardSerialNumber(int* taskHandle, int* serialNumber);
 
-/** Writes the number of installed boards to *boardCount and, for index 1..count, that
- * board's name to boardName (AXI_TEXT_SIZE characters; may be null for index
- * AXI_INDEX_COUNT_ONLY). Needs no task.
- * Codes: AXI_E_INVALID_RESULT_POINTER; AXI_E_LAST_ERROR (index past the count, nothing
- * written); AXI_E_STRING_ERROR (a name too long); driver codes. */
+/** The installed boards: their number and, by index, their names. Needs no task.
+ * @param[out] boardCount receives the number of installed boards.
+ * @param index AXI_INDEX_COUNT_ONLY, or 1..count for that board's name.
+ * @param[out] boardName a host buffer of AXI_TEXT_SIZE characters that receives the name;
+ *   may be null for index AXI_INDEX_COUNT_ONLY.
+ * @return AXI_OK; AXI_E_INVALID_RESULT_POINTER; AXI_E_LAST_ERROR (index past the count,
+ *   nothing written); AXI_E_STRING_ERROR (a name too long); driver codes. */
 AXI_API int AxiGetBoardNames(int* boardCount, int index, char* boardName);
 
 /** @} */
