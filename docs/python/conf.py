@@ -31,5 +31,22 @@ def _plain_names(app, what, name, obj, options, lines):
     lines[:] = [re.sub(r"(\w)_(?=\W|$)", r"\1\\_", line) for line in lines]
 
 
+def _every_module(app, docname, source):
+    """The reference lists every public module of the package: one that reference.rst does
+    not name yet is appended, so a new module appears without editing the page."""
+    if docname != "reference":
+        return
+    package = os.path.join(os.path.dirname(__file__), "..", "..", "python", "axi")
+    text = source[0]
+    for name in sorted(os.listdir(package)):
+        module = "axi." + name[:-3]
+        if name.endswith(".py") and not name.startswith("_") and (
+                ".. automodule:: %s\n" % module) not in text:
+            title = "``%s``" % module
+            text += "\n%s\n%s\n\n.. automodule:: %s\n" % (title, "-" * len(title), module)
+    source[0] = text
+
+
 def setup(app):
     app.connect("autodoc-process-docstring", _plain_names)
+    app.connect("source-read", _every_module)

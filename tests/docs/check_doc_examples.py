@@ -8,6 +8,8 @@ library (AXI_LIBRARY), JSON blocks must parse and a board description must load 
 simulated driver, and C blocks must be one of the example programs, which the build
 compiles and the tests run. Any other block must be a fragment.
 
+docs/index.md must link every one of these pages.
+
 Usage: check_doc_examples.py SOURCE_DIR   (with AXI_LIBRARY set)
 """
 import json
@@ -114,6 +116,14 @@ def main(source):
             else:
                 failures.append("%s: a %s block that nothing runs: mark it as a fragment"
                                 % (where, language or "plain"))
+    # docs/index.md is the entry point: it links every page.
+    index = (source / "docs" / "index.md").read_text(encoding="utf-8")
+    linked = {(source / "docs" / target).resolve()
+              for target in re.findall(r"\]\(([^)#]+)(?:#[^)]*)?\)", index)}
+    for page in pages(source):
+        if page.name != "index.md" or page.parent != source / "docs":
+            if page.resolve() not in linked:
+                failures.append("docs/index.md does not link %s" % page.relative_to(source))
     for failure in failures:
         print(failure, file=sys.stderr)
     print("%(run)d examples checked, %(fragment)d fragments" % counts)
