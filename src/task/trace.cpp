@@ -8,6 +8,10 @@
 #include "platform/platform.h"
 
 namespace axi {
+
+// Constant-initialised, so it is false before any static constructor runs.
+std::atomic<bool> gTraceDetailed{false};
+
 namespace {
 
 // Where formed lines go. Created on first use and never destroyed, so that tracing from
@@ -22,8 +26,7 @@ struct TraceSink {
   // either a line would only be discarded, so it is not formed at all: the hot paths
   // (a single-value read traces half a dozen lines) pay one load.
   std::atomic<bool> listening{false};
-  bool detail = false;                // asked for (written under `mutex`)
-  std::atomic<bool> detailed{false};  // asked for and listening
+  bool detail = false;  // asked for (written under `mutex`); gTraceDetailed: and listening
 
   void CloseFile() {
     if (file != nullptr && ownsFile) std::fclose(file);
@@ -32,7 +35,7 @@ struct TraceSink {
   }
   void Update() {
     listening = file != nullptr || observer != nullptr;
-    detailed = detail && listening;
+    gTraceDetailed = detail && listening;
   }
 };
 
@@ -141,10 +144,6 @@ void SetTraceDetail(bool detailed) noexcept {
     sink.Update();
   } catch (...) {
   }
-}
-
-bool TraceDetailed() noexcept {
-  return Sink().detailed.load(std::memory_order_relaxed);
 }
 
 void SetTraceObserver(TraceObserver observer, void* context) noexcept {

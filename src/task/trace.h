@@ -5,6 +5,7 @@
 // since the library loaded and the calling thread's id: "t=1234us tid=2 | text".
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace axi {
@@ -22,8 +23,12 @@ void CloseTraceSink() noexcept;
 
 // Detailed lines: the time and thread prefix, and the exports' argument and result lines.
 void SetTraceDetail(bool detailed) noexcept;
-// True while detail is on and something takes the lines (one relaxed load).
-bool TraceDetailed() noexcept;
+// True while detail is on and something takes the lines: one relaxed load, inline, as every
+// export asks it.
+extern std::atomic<bool> gTraceDetailed;
+inline bool TraceDetailed() noexcept {
+  return gTraceDetailed.load(std::memory_order_relaxed);
+}
 
 // Test seam: receives every formed line (with its "\n") while set; null detaches. The
 // observer runs under the sink's lock and must not trace itself.
