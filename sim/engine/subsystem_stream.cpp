@@ -129,7 +129,8 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
                               PendingFill* deferred) {
   const std::size_t before = messages.size();
   double reached = -std::numeric_limits<double>::infinity();
-  while (Streaming() && messages.size() == before &&
+  uint64_t steps = 0;
+  while (Streaming() && messages.size() == before && steps++ < kMostStepsAtOnce &&
          TickAllowed(stream_.tick, target, limit, atLimit)) {
     if (!stream_.input) {
       SkipPlayedScans(target, limit, atLimit);

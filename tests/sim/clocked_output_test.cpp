@@ -1,6 +1,8 @@
 // Clocked analog output on the manual clock: queued buffers are played scan by scan at
 // the clock rate, each finished buffer is posted, a finite run ends with I/O complete,
 // and wrap mode replays the queue until stopped.
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "notify_receiver.h"
@@ -122,6 +124,26 @@ TEST_F(ClockedOutput, WrapModeReplaysTheQueueUntilStopped) {
   EXPECT_EQ(Output(0), 6);
   EXPECT_EQ(QueuesOf(ss_), (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(TakeDone(ss_), buffers[0]);
+}
+
+// A ring of one-scan buffers posts nothing however long it plays: a long advance still
+// lets an abort in between its steps, which ends the run and with it the advance (before
+// the steps were bounded it held the driver for 1e12 ticks).
+TEST_F(ClockedOutput, AnAbortReachesARingThatPostsNothing) {
+  List({0});
+  ASSERT_EQ(vxDaSetWrapMode(ss_, VX_WRAP_MULTIPLE), 0);
+  Start({{5}, {6}});
+  std::atomic<bool> advancing{false};
+  int advanced = -1;
+  std::thread clock([&] {
+    advancing = true;
+    advanced = vxSimAdvance(1e9);
+  });
+  while (!advancing) std::this_thread::yield();
+  EXPECT_EQ(vxDaAbort(ss_), 0);
+  clock.join();
+  EXPECT_EQ(advanced, 0);
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
 }
 
 TEST_F(ClockedOutput, WrapModeWithOnlyEmptyBuffersPlaysNothing) {
