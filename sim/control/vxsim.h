@@ -1,4 +1,8 @@
-/* Control interface of the simulated driver, exported by vxdaapi64 next to the driver
+/* control/: the control interface (vxSim*), this header and its exports, for tests, tools
+ * and benchmarks. Its exports may include every other folder; this header only the driver
+ * API, since tests and tools include it.
+ *
+ * Control interface of the simulated driver, exported by vxdaapi64 next to the driver
  * API. Tests and tools use it; the library never does. All functions return 0 or a
  * driver code unless stated. */
 #ifndef VXSIM_H

@@ -1,3 +1,7 @@
+// description/: what the boards are: the description's types, its JSON parser and limits,
+// per-type defaults, clock divisors, TEDS layouts and the built-in default boards.
+// May include log/ and the driver API; never engine/, exports/ or control/.
+//
 // The board description: what boards the simulator offers and how they behave. Built
 // from JSON by description_parser; every field has its final value (type defaults
 // applied), so the model never looks at JSON.

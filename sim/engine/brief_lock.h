@@ -3,6 +3,10 @@
 // processors; about 30 on one whose pause is slow, such as the one measured). A thread
 // asleep on the lock costs the one releasing it a wake-up call, far dearer than the wait
 // itself.
+//
+// Exists for speed only: a plain lock gives the same results. Justified by
+// bench/ain_stream_bench.cpp at small buffers (lib_ns and the threads' sleeps per buffer,
+// beside the bare loop measured in the same run).
 #ifndef VXSIM_BRIEF_LOCK_H
 #define VXSIM_BRIEF_LOCK_H
 

@@ -10,6 +10,11 @@
 // triangle and noise are evaluated with the single-value formulas, to the bit.
 //
 // Not thread-safe by itself: its run's subsystem owns it, under the simulator's lock.
+//
+// The block paths (ramps, levels, sines) exist for speed only: the single-value formulas
+// (kExact) make the same samples, sines within the bound in docs/simulated-boards.md.
+// Justified by bench/sim_sampling_bench.cpp, whose square, triangle and noise shapes take
+// the exact path beside them in the same run.
 #ifndef VXSIM_SCAN_SAMPLER_H
 #define VXSIM_SCAN_SAMPLER_H
 

@@ -9,6 +9,10 @@
 // along a run.
 //
 // Not thread-safe by itself: its owner keeps one per sine channel.
+//
+// Exists for speed only: the single-value formula (std::sin per sample) gives the same
+// values within the bound in docs/simulated-boards.md. Justified by
+// bench/sim_sampling_bench.cpp (shape sine against ramp and the bare loop, same run).
 #ifndef VXSIM_SINE_TICKS_H
 #define VXSIM_SINE_TICKS_H
 

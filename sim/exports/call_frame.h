@@ -1,3 +1,7 @@
+// exports/: the driver API's vxDa* and vxMem* exports over the engine, each through the
+// call frame below, and VXMEM64's library, which forwards to the core (vxmem_core.h).
+// May include engine/, description/, log/ and the driver API; never control/.
+//
 // The one boundary of the simulated driver. Every export runs its work through
 // DriverCall (vxDa*, vxMem*: fault injection, call log, reasons) or ControlCall
 // (vxSim*), under the simulator's lock; no exception leaves an export. A call waits

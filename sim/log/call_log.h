@@ -1,3 +1,7 @@
+// log/: what the driver keeps about its calls: the call log and the handle names it shows,
+// the reason of the last failure, the result codes' texts, injected faults.
+// Includes nothing of the simulated driver outside log/ (the bottom folder).
+//
 // The call log: one line per driver call, `name(arg, arg) = result`, in the order the
 // calls finished. A call's arguments are resolved when it begins (handle and target
 // names as the caller saw them) and kept in binary; the text is formed only when

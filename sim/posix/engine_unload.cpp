@@ -1,3 +1,7 @@
+// posix/: the simulated driver's POSIX pieces, declared in engine/ (PlatformPost,
+// RunEngine::StopAtUnload); win32/ holds the same for Windows. Built on POSIX only.
+// May include engine/ and what it includes.
+//
 // POSIX: at library unload (process exit or dlclose) the clock thread is asked to end
 // and, when it does so promptly, joined, so that no thread of the driver outlives it.
 #include <chrono>

@@ -1,3 +1,7 @@
+// posix/: the simulated driver's POSIX pieces, declared in engine/ (PlatformPost,
+// RunEngine::StopAtUnload); win32/ holds the same for Windows. Built on POSIX only.
+// May include engine/ and what it includes.
+//
 // POSIX: the target is a VxNotifyTarget whose post function only enqueues.
 #include "engine/notifier.h"
 

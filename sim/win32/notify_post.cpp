@@ -1,3 +1,7 @@
+// win32/: the simulated driver's Windows pieces, declared in engine/ (PlatformPost,
+// RunEngine::StopAtUnload); posix/ holds the same for POSIX. Built on Windows only.
+// May include engine/ and what it includes.
+//
 // Windows: the target is a window handle; the message is posted, never sent.
 #include <windows.h>
 
