@@ -240,6 +240,10 @@ void ReadValues(const json& value, const std::string& path, std::map<int, ValueP
     for (std::size_t i = 0; i < item.value().size(); ++i) {
       const json& pair = item.value()[i];
       const std::string pairPath = Index(listPath, i);
+      if (cap == kCapRanges) {  // the host converts with these as it does with `range`
+        pairs.push_back(ReadRange(pair, pairPath));
+        continue;
+      }
       if (!pair.is_array() || pair.size() != 2) {
         throw DescriptionError(pairPath, "must be a pair [first, second]");
       }

@@ -249,6 +249,12 @@ TEST_F(DescriptionLoading, RefusesBadDescriptionsAndKeepsTheOldOne) {
            "range": [1e308, 1.7e308]}]}]})",
        "range: its span or middle is too large"},
       {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
+           "values": {"151": [[-1, 1], [-1.7e308, 1.7e308]]}}]}]})",
+       "values.\"151\"[1]: its span or middle is too large"},
+      {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
+           "values": {"151": [[1, -1]]}}]}]})",
+       "values.\"151\"[0]: min must be below max"},
+      {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
            "range": [-1, 1e999]}]}]})",
        "not valid JSON"},
       // Clocks and speeds whose steps would hold unbounded numbers of ticks.
