@@ -114,12 +114,16 @@ uint64_t Subsystem::AllowedTicks(double target, double limit, bool atLimit) cons
   // Unbounded (as fast as the buffers allow): as many as anything else permits.
   if (!std::isfinite(bound)) return std::numeric_limits<uint64_t>::max() / 2;
   const double reach = std::floor((bound - stream_.start) * stream_.rate);
+  constexpr double kFurthest = 9.0e15;  // ticks a double still counts one by one
   uint64_t count = 1;
   if (reach > static_cast<double>(tick)) {
-    count = static_cast<uint64_t>(std::min(reach, 9.0e15)) - tick + 1;
+    count = static_cast<uint64_t>(std::min(reach, kFurthest)) - tick + 1;
   }
-  // The estimate may be off by rounding: the exact test decides at both ends.
+  // The estimate may be off by rounding: the exact test decides at both ends. Past the
+  // furthest tick it is no estimate but a cap, and counting on up to the bound would
+  // take longer than any run lasts.
   while (count > 1 && !TickAllowed(tick + count - 1, target, limit, atLimit)) --count;
+  if (reach > kFurthest) return count;
   while (TickAllowed(tick + count, target, limit, atLimit)) ++count;
   return count;
 }
@@ -300,7 +304,9 @@ void Subsystem::SkipPlayedScans(double target, double limit, bool atLimit) {
   if (!std::isfinite(bound)) return;
   const double reach = std::floor((bound - stream_.start) * stream_.rate);
   if (!(reach > static_cast<double>(stream_.tick))) return;
-  uint64_t skip = std::min<uint64_t>(scansLeft - 1, static_cast<uint64_t>(reach) - stream_.tick);
+  const double room = reach - static_cast<double>(stream_.tick);  // may pass any count
+  uint64_t skip =
+      room < static_cast<double>(scansLeft - 1) ? static_cast<uint64_t>(room) : scansLeft - 1;
   while (skip > 0 && !TickAllowed(stream_.tick + skip, target, limit, atLimit)) --skip;
   stream_.position += static_cast<unsigned>(skip * n);
   stream_.played += skip * n;

@@ -126,6 +126,15 @@ TEST_F(ClockedOutput, WrapModeReplaysTheQueueUntilStopped) {
   EXPECT_EQ(TakeDone(ss_), buffers[0]);
 }
 
+TEST_F(ClockedOutput, AnAdvanceOfAnyLengthPlaysTheBuffersAndEnds) {
+  List({0});
+  Start({{5, 6, 7, 8}});
+  ASSERT_EQ(vxSimAdvance(1e300), 0);
+  EXPECT_EQ(Posted(), (std::vector<unsigned>{VX_MSG_BUFFER_DONE, VX_MSG_IO_COMPLETE}));
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
+  EXPECT_EQ(Output(0), 8);
+}
+
 // A ring of one-scan buffers posts nothing however long it plays: a long advance still
 // lets an abort in between its steps, which ends the run and with it the advance (before
 // the steps were bounded it held the driver for 1e12 ticks).
