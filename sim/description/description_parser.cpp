@@ -29,7 +29,7 @@ class DescriptionError : public std::runtime_error {
 };
 
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return QuotedInMessage(text);
 }
 
 std::string Member(const std::string& path, const std::string& key) {

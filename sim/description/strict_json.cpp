@@ -13,12 +13,16 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t kLongestQuote = 64;
+constexpr std::size_t kLongestParseError = 200;
+
 std::string PlainOrQuoted(const std::string& key) {
-  const bool plain = !key.empty() && std::isalpha(static_cast<unsigned char>(key[0])) &&
+  const bool plain = !key.empty() && key.size() <= kLongestQuote &&
+                     std::isalpha(static_cast<unsigned char>(key[0])) &&
                      key.find_first_not_of(
                          "abcdefghijklmnopqrstuvwxyz"
                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
-  return plain ? key : "\"" + key + "\"";
+  return plain ? key : QuotedInMessage(key);
 }
 
 // A first pass over the text that builds nothing: it counts the values and checks each
@@ -35,13 +39,13 @@ class Checker : public nlohmann::json_sax<json> {
 
   bool start_object(std::size_t) override {
     if (!Value()) return false;
-    frames_.push_back(Frame{true, {}, {}, 0, 0});
+    frames_.push_back(Frame{true, {}, {}, 0});
     return true;
   }
   bool key(string_t& key) override {
     Frame& frame = frames_.back();
     if (!frame.keys.insert(key).second) {
-      return Refuse(PathTo(frames_.size() - 1), "key \"" + key + "\" is given twice");
+      return Refuse(PathTo(frames_.size() - 1), "key " + QuotedInMessage(key) + " is given twice");
     }
     frame.key = key;
     return true;
@@ -49,13 +53,16 @@ class Checker : public nlohmann::json_sax<json> {
   bool end_object() override { return End(); }
   bool start_array(std::size_t) override {
     if (!Value()) return false;
-    frames_.push_back(Frame{false, {}, {}, 0, 0});
+    frames_.push_back(Frame{false, {}, {}, 0});
     return true;
   }
   bool end_array() override { return End(); }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    error_ = std::string("not valid JSON: ") + e.what();
+    // The message ends with the token read last, which may be the rest of a long text.
+    std::string what = e.what();
+    if (what.size() > kLongestParseError) what = what.substr(0, kLongestParseError) + "...";
+    error_ = "not valid JSON: " + what;
     return false;
   }
 
@@ -65,14 +72,13 @@ class Checker : public nlohmann::json_sax<json> {
   struct Frame {
     bool object;
     std::set<std::string> keys;
-    std::string key;      // the member being read (objects)
-    std::size_t index;    // the element being read (arrays)
-    std::size_t started;  // elements begun so far (arrays)
+    std::string key;       // the member being read (objects)
+    std::size_t elements;  // begun so far, the last being read (arrays)
   };
 
   // Every value starts here; a scalar also ends here.
   bool Value() {
-    if (!frames_.empty() && !frames_.back().object) frames_.back().index = frames_.back().started++;
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().elements;
     if (++values_ > kMostJsonValues) {
       return Refuse(PathTo(frames_.size()), "the description holds more than " +
                                                 std::to_string(kMostJsonValues) + " JSON values");
@@ -95,7 +101,7 @@ class Checker : public nlohmann::json_sax<json> {
         if (!path.empty()) path += ".";
         path += PlainOrQuoted(frame.key);
       } else {
-        path += "[" + std::to_string(frame.index) + "]";
+        path += "[" + std::to_string(frame.elements - 1) + "]";
       }
     }
     return path;
@@ -112,6 +118,12 @@ class Checker : public nlohmann::json_sax<json> {
 };
 
 }  // namespace
+
+std::string QuotedInMessage(const std::string& text) {
+  if (text.size() <= kLongestQuote) return "\"" + text + "\"";
+  return "\"" + text.substr(0, kLongestQuote) + "\"... (" + std::to_string(text.size()) +
+         " characters)";
+}
 
 bool ParseStrictJson(const std::string& text, json& out, std::string& error) {
   if (text.size() > kLargestDescriptionBytes) {

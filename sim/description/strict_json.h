@@ -12,6 +12,10 @@ namespace vxsim {
 // On success fills `out` and returns true; otherwise puts a message into `error`.
 bool ParseStrictJson(const std::string& text, nlohmann::json& out, std::string& error);
 
+// A key or text as a message quotes it: in double quotes, a long one cut short, so that a
+// message stays one readable line.
+std::string QuotedInMessage(const std::string& text);
+
 }  // namespace vxsim
 
 #endif

@@ -163,10 +163,11 @@ TEST_F(DescriptionLoading, RefusesBadDescriptionsAndKeepsTheOldOne) {
   const std::string longName(256, 'x');
   struct Case {
     std::string json;
-    const char* expected;  // part of vxSimLastError
+    std::string expected;  // part of vxSimLastError
   };
   const Case cases[] = {
       {"{", "not valid JSON"},
+      {R"({"boards": [{"name": ")" + std::string(5000, 'n') + "\n", "not valid JSON"},
       {"[]", "must be a JSON object"},
       {R"({"bords": []})", "unknown key \"bords\""},
       {R"({"boards": [{"name": "X", "colour": 1}]})", "boards[0]: unknown key \"colour\""},
@@ -236,6 +237,8 @@ TEST_F(DescriptionLoading, RefusesBadDescriptionsAndKeepsTheOldOne) {
       {R"({"clock": "sometimes"})", "realtime"},
       // Keys given twice, wherever they are.
       {R"({"speed": 1, "speed": 2})", "key \"speed\" is given twice"},
+      {R"({")" + std::string(5000, 'k') + R"(": 1})",
+       "unknown key \"" + std::string(64, 'k') + "\"... (5000 characters)"},
       {R"({"boards": [{"name": "A"}, {"name": "X", "name": "Y"}]})",
        "boards[1]: key \"name\" is given twice"},
       {R"({"boards": [{"name": "X", "subsystems": [{"type": 0, "element": 0,
@@ -273,8 +276,10 @@ TEST_F(DescriptionLoading, RefusesBadDescriptionsAndKeepsTheOldOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     EXPECT_NE(vxSimLoadConfig(c.json.c_str()), 0);
-    EXPECT_NE(std::string(vxSimLastError()).find(c.expected), std::string::npos)
-        << vxSimLastError();
+    const std::string message = vxSimLastError();
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    EXPECT_LT(message.size(), 400u) << "one short line, whatever the description holds";
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(BoardNames(), (std::vector<std::string>{"SIM0", "SIM1"}));
   }
   EXPECT_NE(vxSimLoadConfig(nullptr), 0);
