@@ -6,6 +6,7 @@
 //
 // Counters: file_KB (the description's size), peak_MB and kept_MB (its load's memory),
 // builtin_peak_MB (the built-in description's, the reference), x_file (peak over file size).
+// Both memory figures start from a description without boards.
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -118,10 +119,10 @@ struct Memory {
   double keptMb = -1.0;
 };
 
-// Loads `json` (the built-in description when empty) after a reset to the built-in one,
+// Loads `json` (the built-in description when empty) after a description without boards,
 // and reports the rise of the bytes allocated: at their peak during the load, and after.
 Memory Measure(const std::string& json) {
-  vxSimReset();
+  vxSimLoadConfig("{}");
   const std::size_t before = gHeld.load();
   gPeak = before;
   const int result = json.empty() ? vxSimReset() : vxSimLoadConfig(json.c_str());
