@@ -19,14 +19,18 @@ namespace {
 
 constexpr unsigned long long kLargestBuffer = 1ULL << 30;  // bytes
 
-// Reads at most one byte more than a description may have: enough for the parser to
-// refuse a longer file without holding all of it.
+// Stops reading once the text is longer than a description may be: enough for the
+// parser to refuse a longer file without holding all of it.
 bool ReadFile(const char* path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  text.assign(kLargestDescriptionBytes + 1, '\0');
-  file.read(&text[0], static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  text.clear();
+  char chunk[16384];
+  while (text.size() <= kLargestDescriptionBytes) {
+    file.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (!file) break;
+  }
   return !file.bad();
 }
 

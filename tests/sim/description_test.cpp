@@ -413,6 +413,8 @@ class ConfigVariable : public SimTest {
   }
   std::string Write(const std::string& text) {
     // Unique per run: test programs of other build trees may run at the same time.
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove(path_, ignored);
     path_ = std::filesystem::temp_directory_path() /
             ("vxsim-config-test-" + std::to_string(std::random_device{}()) + ".json");
     std::ofstream(path_) << text;
@@ -446,8 +448,14 @@ TEST_F(ConfigVariable, ANulByteIsRefusedWithItsPlace) {
       << vxSimLastError();
 }
 
-TEST_F(ConfigVariable, ALongerFileIsRefusedUnread) {
-  const std::string path = Write(R"({"boards": [{"name": "BIG"}]})" + std::string(5 << 20, ' '));
+TEST_F(ConfigVariable, AFileUpToTheLimitIsReadWholeALongerOneIsRefusedUnread) {
+  const std::string board = R"({"boards": [{"name": "BIG"}]})";
+  std::string path = Write(board + std::string(4194304 - board.size(), ' '));
+  SetConfigVariable(path.c_str());
+  ASSERT_EQ(vxSimReset(), 0) << vxSimLastError();
+  EXPECT_EQ(BoardNames(), std::vector<std::string>{"BIG"});
+
+  path = Write(board + std::string(5 << 20, ' '));
   SetConfigVariable(path.c_str());
   EXPECT_NE(vxSimReset(), 0);
   EXPECT_NE(std::string(vxSimLastError()).find("longer than the 4194304 bytes"), std::string::npos)
