@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "description/description_limits.h"
 #include "description/type_defaults.h"
 #include "engine/signal_model.h"
 #include "engine/subsystem.h"
@@ -46,7 +47,11 @@ uint32_t ReadSample(const Buffer& buffer, unsigned index) {
 }  // namespace
 
 double Subsystem::RunRate() const {
-  return active_.clockSource == VX_CLOCK_EXTERNAL ? active_.clockRequested : active_.clockActual;
+  // An external clock runs at the frequency last set, but no faster than a described clock
+  // may: faster, its ticks would fall on one instant of model time.
+  return active_.clockSource == VX_CLOCK_EXTERNAL
+             ? std::min(active_.clockRequested, kHighestClockHz)
+             : active_.clockActual;
 }
 
 bool Subsystem::WritesFloats() const {

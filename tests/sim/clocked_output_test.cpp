@@ -135,6 +135,19 @@ TEST_F(ClockedOutput, AnAdvanceOfAnyLengthPlaysTheBuffersAndEnds) {
   EXPECT_EQ(Output(0), 8);
 }
 
+// An external clock runs at the frequency last set, but no faster than any clock may:
+// above that its ticks would all fall on one instant and a ring would never end one.
+TEST_F(ClockedOutput, AnExternalClockRunsNoFasterThanAnyClockMay) {
+  List({0});
+  ASSERT_EQ(vxDaSetWrapMode(ss_, VX_WRAP_MULTIPLE), 0);
+  ASSERT_EQ(vxDaSetClockSource(ss_, VX_CLOCK_EXTERNAL), 0);
+  ASSERT_EQ(vxDaSetClockFrequency(ss_, 1e300), 0);
+  Start({{5}, {6}});
+  ASSERT_EQ(vxSimAdvance(1e-4), 0);  // 1e5 ticks at 1 GHz
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_RUNNING);
+  EXPECT_EQ(vxDaAbort(ss_), 0);
+}
+
 // A ring of one-scan buffers posts nothing however long it plays: a long advance still
 // lets an abort in between its steps, which ends the run and with it the advance (before
 // the steps were bounded it held the driver for 1e12 ticks).
