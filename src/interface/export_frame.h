@@ -7,6 +7,7 @@
 #include "axi/axi.h"
 #include "base/ax_exception.h"
 #include "base/trace.h"
+#include "interface/export_trace.h"
 #include "interface/library.h"
 #include "task/task.h"
 #include "task/task_registry.h"

@@ -11,6 +11,7 @@ namespace axi {
 
 bool LibraryAttach() {
   if (RegistriesExist()) return true;
+  SetTraceThreadId(&platform::CurrentThreadId);
   OpenTraceSinkFromEnvironment();
   DeviceRegistry* devices = nullptr;
   try {
@@ -41,7 +42,8 @@ bool LibraryAttached() {
 
 void OpenTraceSinkFromEnvironment() noexcept {
   try {
-    OpenTraceSink(platform::GetEnvironment("AXI_TRACE"));
+    OpenTraceSink(platform::GetEnvironment("AXI_TRACE"),
+                  platform::GetEnvironment("AXI_TRACE_DETAIL") == "1");
   } catch (...) {
   }
 }

@@ -19,7 +19,8 @@ void LibraryDetach(bool processTerminating = false);
 bool LibraryAttached();
 
 // Attaches the sink named by AXI_TRACE ("stderr" or a file path, opened for append);
-// nothing when unset or when the file cannot be opened. Replaces an earlier sink.
+// nothing when unset or when the file cannot be opened. Replaces an earlier sink. Also
+// takes the detail setting from AXI_TRACE_DETAIL ("1": on; anything else: off).
 void OpenTraceSinkFromEnvironment() noexcept;
 
 }  // namespace axi
