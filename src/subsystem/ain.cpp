@@ -234,6 +234,9 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
     if (m_BufferMode == kBufferModeFinite) QueueFiniteBuffer();
     if (IsAcquisitionExhausted()) return;
     if (!m_StopRequested || m_TimingChanged) {
+      // The task still takes the run for going: it ran out before its queue-done came.
+      m_ReadRestartedRun = !m_TimingChanged && m_BufferMode == kBufferModeContinuous &&
+                           m_State == SubsystemState::Started;
       Config();
       // What is queued comes first, unless new timing made it another acquisition's.
       StartAcquisition(!m_TimingChanged);
@@ -403,7 +406,10 @@ void AxAinSubsystem::StartAcquisition(bool keepQueued) {
   m_StopRequested = false;
   m_AbortRequested = false;
   m_NewBufferEvent.Reset();
-  if (!keepQueued) ClearDataQueue();  // a partly copied current entry is kept
+  if (!keepQueued) {
+    m_ReadRestartedRun = false;
+    ClearDataQueue();  // a partly copied current entry is kept
+  }
   if (m_ClockMode != kClockSingleValue) {
     if (Capability(VX_CAP_CONTINUOUS) == 0) throw AxException(AXI_E_NO_TIMED_IO);
     PublishConversionSettings();  // before the first buffer of the run can arrive
@@ -662,13 +668,16 @@ void AxAinSubsystem::ConvertVolts(const ConversionSettings& settings, const void
 void AxAinSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {
   // The message may come late: a host that saw the driver idle can have started the next
   // run already. A run the driver still makes is not the one that ran out, so the driver's
-  // own state decides (a failed query is taken as the message says).
+  // own state decides (a failed query is taken as the message says), unless a read started
+  // this run again to go on with the one that ran out: the scans in between are missing.
   int state = kRunStateIdle;
-  if (vxDaGetRunState(m_Handle, &state) == 0 && state == kRunStateRunning) {
+  const bool running = vxDaGetRunState(m_Handle, &state) == 0 && state == kRunStateRunning;
+  const bool continued = m_ReadRestartedRun.exchange(false);
+  if (running && !continued) {
     Trace("*** AxAinSubsystem QUEUE DONE ****");
     return;
   }
-  m_State = SubsystemState::Idle;
+  if (!running) m_State = SubsystemState::Idle;
   // A continuous run that nobody stopped ran out of buffers: the scans from here until
   // the next start are missing. (A finite run ends this way by design.)
   if (m_BufferMode == kBufferModeContinuous && !m_StopRequested) QueueGap(AXI_E_OVERRUN);

@@ -236,6 +236,9 @@ class AxAinSubsystem : public AxSubsystem {
   int32_t m_MaxQueueSize = -1;
   bool m_TimingChanged = false;
   std::atomic<bool> m_AbortRequested{false};
+  // Set by a read that starts again a continuous run whose end it saw before the run's
+  // queue-done arrived; that queue-done, coming while the new run goes, is still the gap.
+  std::atomic<bool> m_ReadRestartedRun{false};
 };
 
 }  // namespace axi
