@@ -13,6 +13,7 @@
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
+#include "strict_numbers.h"
 #include "run_support.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
@@ -90,8 +91,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   AnalogInputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels);
-  CheckChannelsExist(settings.channels, d.channels, name);
+  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
   if (options.differential && !d.differential) {
     ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
   }
@@ -184,32 +184,32 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
                       "range; see axi info)");
-  command->add_option("-g,--gain", options.gain, "Gain for every channel (a gain the board offers)")
-      ->capture_default_str();
+  AddRealOption(command, "-g,--gain", options.gain,
+                "Gain for every channel (a gain the board offers)", Above(0.0, ""));
   command->add_flag("--differential", options.differential,
                     "Differential inputs (default: single-ended)");
-  command->add_option("-r,--rate", options.rate, "Sample clock in Hz (within the board's limits)")
-      ->capture_default_str();
-  command->add_option("-n,--samples", options.samples, "Samples per channel");
-  command->add_option("-d,--duration", options.duration,
-                      "Seconds of data (default: 1 s when neither --samples nor --duration is "
-                      "given)");
+  AddRealOption(command, "-r,--rate", options.rate,
+                "Sample clock in Hz (within the board's limits)", AnyReal("Hz"));
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of data (default: 1 s when neither --samples nor --duration is given)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_flag("--continuous", options.continuous,
                     "Run until Ctrl-C (or until --samples/--duration, when given)");
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
-  command->add_option("--trigger-level", options.trigger.level, "Threshold trigger level in volts")
-      ->capture_default_str();
-  command
-      ->add_option("--trigger-channel", options.trigger.channel,
-                   "Channel a threshold trigger compares (boards without a threshold list "
-                   "compare channel 0)")
-      ->capture_default_str();
-  command->add_option("--timeout", options.timeout,
-                      "Longest wait for data in seconds, fractions allowed (default: the run's "
-                      "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
-                      "late needs more)");
+  AddRealOption(command, "--trigger-level", options.trigger.level,
+                "Threshold trigger level in volts", AnyReal("V"));
+  AddWholeOption(command, "--trigger-channel", options.trigger.channel,
+                 "Channel a threshold trigger compares (boards without a threshold list "
+                 "compare channel 0)",
+                 0, kMaxChannelNumber);
+  AddRealOption(command, "--timeout", options.timeout,
+                "Longest wait for data in seconds, fractions allowed (default: the run's "
+                "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
+                "late needs more)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_option("-o,--output", options.output,
                       "Output file: .csv or .h5 (default: CSV to standard output)");
   command->add_option("--format", options.format, "Output format (default: from the file name)")

@@ -17,6 +17,7 @@
 #include "interrupt.h"
 #include "number_format.h"
 #include "run_support.h"
+#include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
 #include "tool_error.h"
@@ -57,8 +58,7 @@ AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::st
   AnalogInputSettings s;
   s.board = board;
   s.element = options.recordElement;
-  s.channels = ParseChannelList(options.record);
-  CheckChannelsExist(s.channels, d.channels, name);
+  s.channels = ParseChannelList(options.record, {d.channels, d.channelListSize, name});
   const auto range = ChosenRange("", d, name);
   s.rangeMin = range.first;
   s.rangeMax = range.second;
@@ -79,8 +79,7 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   AnalogOutputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels);
-  CheckChannelsExist(settings.channels, d.channels, name);
+  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
   const auto range = ChosenRange(options.range, d, name);
   settings.rangeMin = range.first;
   settings.rangeMax = range.second;
@@ -207,28 +206,27 @@ void AddGenerateCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--file", options.file,
                       "CSV file for --shape file: one column of volts per channel, an optional "
                       "header row; played once unless --continuous or a length is given");
-  command->add_option("-a,--amplitude", options.amplitude, "Amplitude in volts (peak)")
-      ->capture_default_str();
-  command->add_option("--offset", options.offset, "Offset in volts (the level of --shape dc)")
-      ->capture_default_str();
-  command->add_option("-f,--frequency", options.frequency, "Frequency in Hz")
-      ->capture_default_str();
-  command->add_option("-r,--rate", options.rate, "Output clock in Hz (within the board's limits)")
-      ->capture_default_str();
+  AddRealOption(command, "-a,--amplitude", options.amplitude, "Amplitude in volts (peak)",
+                AtLeast(0.0, "V"));
+  AddRealOption(command, "--offset", options.offset, "Offset in volts (the level of --shape dc)",
+                AnyReal("V"));
+  AddRealOption(command, "-f,--frequency", options.frequency,
+                "Frequency in Hz (at most half the rate, or the output aliases)", Above(0.0, "Hz"));
+  AddRealOption(command, "-r,--rate", options.rate,
+                "Output clock in Hz (within the board's limits)", AnyReal("Hz"));
   command->add_option("--range", options.range,
                       "Output range MIN:MAX in volts (default: the board's first range)");
-  command->add_option("-n,--samples", options.samples, "Samples per channel");
-  command->add_option("-d,--duration", options.duration,
-                      "Seconds of output (default: 1 s when neither --samples nor --duration is "
-                      "given)");
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of output (default: 1 s when neither --samples nor --duration is given)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_flag("--continuous", options.continuous,
                     "Run until Ctrl-C (or until --samples/--duration, when given)");
   command->add_option("--record", options.record,
                       "Also acquire these analog-input channels of the same board at the same "
                       "rate while the output plays (e.g. to check a loopback)");
-  command
-      ->add_option("--record-element", options.recordElement, "Analog-input element for --record")
-      ->capture_default_str();
+  AddWholeOption(command, "--record-element", options.recordElement,
+                 "Analog-input element for --record", 0, kMaxElement);
   command->add_option("-o,--output", options.output,
                       "File for --record: .csv or .h5 (default: CSV to standard output)");
   command->add_option("--format", options.format, "Format for --record's output")
