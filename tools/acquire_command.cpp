@@ -9,12 +9,13 @@
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
+#include "driver_diagnostics.h"
 #include "common_options.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
-#include "strict_numbers.h"
 #include "run_support.h"
+#include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
 #include "tool_error.h"
@@ -84,6 +85,7 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
   const std::string board = ResolveBoard(options.device.board);
+  RefuseUnpacedSimulatedInput("acquire");
   const SubsystemDescription d =
       DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
   const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
@@ -115,6 +117,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
   // Outputs before the run: a path that cannot be written is refused now.
+  if (!options.plot.empty()) CheckPlotPath(options.plot);
   std::unique_ptr<SampleSink> data = MakeDataSink(options.output, options.format);
   std::unique_ptr<SvgPlot> plot;
   if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);

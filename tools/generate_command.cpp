@@ -13,6 +13,7 @@
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
+#include "driver_diagnostics.h"
 #include "common_options.h"
 #include "interrupt.h"
 #include "number_format.h"
@@ -51,6 +52,7 @@ struct GenerateOptions {
 // would close the earlier one).
 AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::string& board,
                                    uint64_t scans, int& resolution) {
+  RefuseUnpacedSimulatedInput("generate --record");
   const SubsystemDescription d =
       DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.recordElement);
   resolution = d.resolution;
@@ -113,6 +115,7 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   int recordResolution = 0;
   if (!options.record.empty()) {
     recordSettings = RecordSettings(options, board, settings.scans, recordResolution);
+    if (!options.plot.empty()) CheckPlotPath(options.plot);
     recorder = std::make_unique<AnalogInputRun>(recordSettings);
     data = MakeDataSink(options.output, options.format);
     if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);

@@ -13,6 +13,9 @@
 
 namespace axitool {
 
+// Refuses (usage) a plot path whose name does not end in .svg.
+void CheckPlotPath(const std::string& path);
+
 class SvgPlot : public SampleSink {
  public:
   explicit SvgPlot(const std::string& path);
