@@ -13,14 +13,15 @@
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
-#include "driver_diagnostics.h"
 #include "common_options.h"
+#include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "run_support.h"
 #include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
+#include "task.h"
 #include "tool_error.h"
 #include "waveform.h"
 
@@ -71,6 +72,40 @@ AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::st
   return s;
 }
 
+// An output without a sample clock takes single values: --shape dc sets its channels to the
+// level, which they keep after the tool ends.
+void SetLevel(const GenerateOptions& options, const SubsystemDescription& d,
+              const AnalogOutputSettings& settings, const std::string& name) {
+  if (options.shape != "dc" || !d.singleValue) {
+    ThrowUsage(name + " has no sample clock: it offers no clocked runs" +
+               (d.singleValue ? "; it takes single values, set with --shape dc --offset VOLTS"
+                              : std::string()));
+  }
+  if (!options.record.empty() || options.continuous || options.samples > 0 ||
+      options.duration > 0.0) {
+    ThrowUsage(name +
+               " takes single values: --shape dc sets the level, which stays; "
+               "--record, --continuous, --samples and --duration need a clocked output");
+  }
+  if (options.offset < settings.rangeMin || options.offset > settings.rangeMax) {
+    ThrowUsage("--offset " + Number(options.offset) + " V is outside the range " +
+               Number(settings.rangeMin) + ".." + Number(settings.rangeMax) + " V of " + name);
+  }
+  Task task(settings.board, AXI_SS_ANALOG_OUTPUT, settings.element);
+  int selected = 0;
+  Check(AxiSelectChannels(&selected, task.Handle(), ChannelString(settings.channels).c_str(), 1,
+                          settings.rangeMin, settings.rangeMax),
+        ExitClass::kDevice, task.Name() + " refused channels " + ChannelString(settings.channels));
+  // Without timing a two-dimensional write sends each channel its value at once.
+  const std::vector<double> levels(settings.channels.size(), options.offset);
+  int queued = 0;
+  Check(AxiWriteDblData2D(static_cast<unsigned>(levels.size()), task.Handle(), 1.0, levels.data(),
+                          static_cast<unsigned>(levels.size()), AXI_WRITE_START, &queued),
+        ExitClass::kDevice, "cannot set " + task.Name());
+  std::fprintf(stderr, "axi: %s channels %s set to %s V\n", name.c_str(),
+               ChannelString(settings.channels).c_str(), Number(options.offset).c_str());
+}
+
 void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   CatchInterrupts();
   const std::string board = ResolveBoard(options.device.board);
@@ -85,6 +120,10 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   const auto range = ChosenRange(options.range, d, name);
   settings.rangeMin = range.first;
   settings.rangeMax = range.second;
+  if (!d.clock.present || !d.continuous) {
+    SetLevel(options, d, settings, name);
+    return;
+  }
   CheckRate(options.rate, d, name);
   settings.rate = options.rate;
 
@@ -127,6 +166,15 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   if (output.Rate() != options.rate) {
     std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
                  name.c_str(), Number(output.Rate()).c_str(), Number(options.rate).c_str());
+  }
+  const bool periodic =
+      options.shape == "sine" || options.shape == "square" || options.shape == "triangle";
+  if (periodic && options.frequency > output.Rate() / 2.0) {
+    std::fprintf(stderr,
+                 "axi: warning: --frequency %s Hz is above half the rate (%s Hz): the output "
+                 "takes fewer than two samples a period and shows an alias, not the %s\n",
+                 Number(options.frequency).c_str(), Number(output.Rate() / 2.0).c_str(),
+                 options.shape.c_str());
   }
   const std::string length =
       settings.scans > 0 ? std::to_string(settings.scans) + " samples per channel" : "until Ctrl-C";
