@@ -9,8 +9,8 @@
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
-#include "driver_diagnostics.h"
 #include "common_options.h"
+#include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
@@ -150,6 +150,10 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   if (plot) sinks.Add(plot.get());
   sinks.Begin(info);
 
+  if (settings.scans == 0) {
+    std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
+                 ChannelString(settings.channels).c_str(), Number(run.Rate()).c_str());
+  }
   // The summary goes where the data does not.
   const bool dataOnStdout = options.output.empty() || options.output == "-";
   std::FILE* report = dataOnStdout ? stderr : stdout;

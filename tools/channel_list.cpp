@@ -43,15 +43,16 @@ void CheckExists(int channel, const ChannelLimits& limits) {
 
 std::vector<int> ParseChannelList(const std::string& text, const ChannelLimits& limits) {
   const int listSize = limits.listSize > 0 ? limits.listSize : kMaxListSize;
+  // Counted up to the first channel past the size, so the message says "more than".
   const auto checkSize = [&](long long count) {
     if (count <= listSize) return;
-    ThrowUsage("channel list \"" + Shown(text) + "\" holds " +
-               (count > 1000000 ? std::string("more than a million") : std::to_string(count)) +
+    ThrowUsage("channel list \"" + Shown(text) + "\" holds more than " + std::to_string(listSize) +
                " channels; " +
                (limits.listSize > 0 ? limits.subsystemName + " takes at most "
                                     : std::string("the tool takes at most ")) +
                std::to_string(listSize) + " in one list");
   };
+
   std::vector<int> channels;
   long long count = 0;
   std::size_t start = 0;
