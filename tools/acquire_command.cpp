@@ -39,6 +39,7 @@ struct AcquireOptions {
   std::string output;
   std::string format;
   std::string plot;
+  SensorChoice sensor;
 };
 
 void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
@@ -84,6 +85,7 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
+  CheckSensorChoice(options.sensor);
   const std::string board = ResolveBoard(options.device.board);
   RefuseUnpacedSimulatedInput("acquire");
   const SubsystemDescription d =
@@ -114,6 +116,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
       ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
   settings.continuous = options.continuous;
   settings.trigger = options.trigger;
+  settings.sensor = options.sensor;
   CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
   // Outputs before the run: a path that cannot be written is refused now.
@@ -141,6 +144,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   info.gain = settings.gain;
   info.inputConfiguration = settings.differential ? "differential" : "single-ended";
   info.resolution = d.resolution;
+  info.units = SensorUnits(options.sensor);
   info.startTime = UtcTimestamp();
 
   ChannelSummary summary;
@@ -222,6 +226,7 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--format", options.format, "Output format (default: from the file name)")
       ->check(CLI::IsMember({"csv", "hdf5"}));
   command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
+  AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }
 

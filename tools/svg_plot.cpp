@@ -37,8 +37,12 @@ std::string Stroke(std::size_t c) {
 
 // "voltage (V)": the quantity the axis shows, with its unit.
 std::string AxisLabel(const std::string& units) {
-  if (units == "V") return "voltage (V)";
-  if (units == "A") return "current (A)";
+  static const char* const kQuantities[][2] = {{"V", "voltage"},      {"A", "current"},
+                                               {"m/m", "strain"},     {"degC", "temperature"},
+                                               {"ohm", "resistance"}, {"units", "load"}};
+  for (const auto& q : kQuantities) {
+    if (units == q[0]) return std::string(q[1]) + " (" + units + ")";
+  }
   return units.empty() ? std::string("value") : "value (" + units + ")";
 }
 
@@ -153,11 +157,28 @@ void SvgPlot::Merge() {
   scansPerBin_ *= 2;
 }
 
+void SvgPlot::FitToData(double& low, double& high) const {
+  bool any = false;
+  for (const std::vector<Bin>& bins : bins_) {
+    for (const Bin& bin : bins) {
+      if (!bin.used) continue;
+      low = any ? std::min(low, bin.min) : bin.min;
+      high = any ? std::max(high, bin.max) : bin.max;
+      any = true;
+    }
+  }
+  if (!any) return;
+  const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.1, 1e-9);
+  low -= margin;
+  high += margin;
+}
+
 void SvgPlot::End() {
   const double plotWidth = kWidth - kLeft - kRight;
   const double plotHeight = kHeight - kTop - kBottom;
   const double duration = scans_ > 1 ? (scans_ - 1) / run_.rate : 1.0 / run_.rate;
   double vMin = run_.rangeMin / run_.gain, vMax = run_.rangeMax / run_.gain;
+  if (run_.units != "V") FitToData(vMin, vMax);  // a sensor's quantity is not in the range
   const auto x = [&](double t) { return kLeft + t / duration * plotWidth; };
   const auto y = [&](double v) { return kTop + (vMax - v) / (vMax - vMin) * plotHeight; };
 
