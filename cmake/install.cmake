@@ -35,7 +35,7 @@ install(TARGETS vxdaapi64 VXMEM64
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simdriver
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simdriver EXCLUDE_FROM_ALL)
 # Its control interface, so C tests can script the simulated board (link -lvxdaapi64).
-install(FILES ${CMAKE_SOURCE_DIR}/sim/vxsim.h ${CMAKE_SOURCE_DIR}/src/driver/vxdaapi.h
+install(FILES ${CMAKE_SOURCE_DIR}/sim/control/vxsim.h ${CMAKE_SOURCE_DIR}/src/driver/vxdaapi.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT simdriver)
 
 if(TARGET axi_tool)
