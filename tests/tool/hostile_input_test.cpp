@@ -118,9 +118,18 @@ TEST_F(HostileInput, AWideChannelListTakesLittleMemory) {
 }
 
 TEST_F(HostileInput, FileErrorsGiveTheSystemsReason) {
-  const ToolResult r =
-      RunTool({"acquire", "-b", "LB", "-d", "0.1", "-o", dir.Path("missing/run.csv")}, description);
-  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+  std::vector<std::vector<std::string>> writes = {{"-o", dir.Path("missing/run.csv")},
+                                                  {"--plot", dir.Path("missing/run.svg")}};
+#ifdef AXI_TOOL_HDF5
+  writes.push_back({"-o", dir.Path("missing/run.h5")});
+#endif
+  for (const std::vector<std::string>& write : writes) {
+    std::vector<std::string> args = {"acquire", "-b", "LB", "-d", "0.1"};
+    args.insert(args.end(), write.begin(), write.end());
+    const ToolResult r = RunTool(args, description);
+    EXPECT_EQ(r.exitCode, kUsage) << write[1];
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+  }
   const ToolResult f = RunTool(
       {"generate", "-b", "LB", "--shape", "file", "--file", dir.Path("missing.csv")}, description);
   EXPECT_EQ(f.exitCode, kUsage);
