@@ -276,8 +276,12 @@ TEST_F(Acquire, PlotShowsTitleGridLastTimeAndKeepsManyChannelsApart) {
                                wide);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const SvgContent content = ParsedSvg(ReadFile(svgPath));
-  EXPECT_NE(content.text.find("WIDE ("), std::string::npos) << "the title shows the board";
-  EXPECT_NE(content.text.find(") analog input 0, 1000 Hz, "), std::string::npos);
+  // In the drawing's <title> and once more as visible text.
+  const std::string title = ") analog input 0, 1000 Hz, ";
+  const std::size_t first = content.text.find("WIDE (");
+  ASSERT_NE(first, std::string::npos) << "the title shows the board";
+  EXPECT_NE(content.text.find("WIDE (", first + 1), std::string::npos) << "no visible title";
+  EXPECT_NE(content.text.find(title), std::string::npos);
   EXPECT_NE(content.text.find("0.373"), std::string::npos) << "the last time has a tick";
   EXPECT_GE(content.gridLines, 10);
   ASSERT_EQ(content.traceStrokes.size(), 20u);
