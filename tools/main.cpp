@@ -49,15 +49,17 @@ void CheckCommandNames(const CLI::App& app, int argc, char** argv) {
   }
 }
 
-// One line of at most a few hundred characters: CLI11's messages may echo whole arguments
-// and span lines.
-std::string OneLine(std::string text) {
-  constexpr std::size_t kLongest = 300;
+// One line of at most `longest` characters: CLI11's messages may echo whole arguments and
+// span lines; the tool's own cut what they echo, and this is the backstop.
+constexpr std::size_t kLongestParserMessage = 300;
+constexpr std::size_t kLongestToolMessage = 1000;
+
+std::string OneLine(std::string text, std::size_t longest) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  if (text.size() > longest) text = text.substr(0, longest) + "...";
   return text;
 }
 
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(ExitCodeHelp());
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "axi: " + OneLine(e.what()) + " (see --help)\n";
+    return "axi: " + OneLine(e.what(), kLongestParserMessage) + " (see --help)\n";
   });
   ExitClass exit = ExitClass::kOk;
   AddBoardsCommand(app);
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : ExitCode(ExitClass::kUsage);
   } catch (const ToolError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "axi: %s\n", OneLine(e.what()).c_str());
+    std::fprintf(stderr, "axi: %s\n", OneLine(e.what(), kLongestToolMessage).c_str());
     return ExitCode(e.Kind());
   }
   std::fflush(stdout);
