@@ -82,10 +82,10 @@ void SetLevel(const GenerateOptions& options, const SubsystemDescription& d,
                               : std::string()));
   }
   if (!options.record.empty() || options.continuous || options.samples > 0 ||
-      options.duration > 0.0) {
+      options.duration > 0.0 || !options.output.empty() || !options.plot.empty()) {
     ThrowUsage(name +
-               " takes single values: --shape dc sets the level, which stays; "
-               "--record, --continuous, --samples and --duration need a clocked output");
+               " takes single values: --shape dc sets the level, which stays; --record, -o, "
+               "--plot, --continuous, --samples and --duration need a clocked output");
   }
   if (options.offset < settings.rangeMin || options.offset > settings.rangeMax) {
     ThrowUsage("--offset " + Number(options.offset) + " V is outside the range " +

@@ -175,3 +175,27 @@ TEST_F(HostileInput, AFrequencyAboveHalfTheRateIsPlayedWithAWarning) {
       RunTool({"generate", "-b", "LB", "-f", "5000", "-r", "10000", "-n", "100"}, description);
   EXPECT_EQ(below.err.find("warning"), std::string::npos) << below.err;
 }
+
+// SIM0's analog output 1 has no clock: --shape dc sets it with single values, and what
+// needs a clock is refused with the way that works.
+TEST(SingleValueOutput, ALevelIsSetAndClockedRequestsAreRefused) {
+  const ToolResult set = RunTool({"generate", "-e", "1", "--shape", "dc", "--offset", "1.5"}, "");
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_NE(set.err.find("analog output 1 of SIM0 channels 0 set to 1.5 V"), std::string::npos)
+      << set.err;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"generate", "-e", "1"}, "takes single values, set with --shape dc --offset VOLTS"},
+      {{"generate", "-e", "1", "--shape", "dc", "-d", "1"}, "need a clocked output"},
+      {{"generate", "-e", "1", "--shape", "dc", "--record", "15"}, "need a clocked output"},
+      {{"generate", "-e", "1", "--shape", "dc", "--offset", "20"}, "outside the range -10..10 V"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = RunTool(c.args, "");
+    EXPECT_EQ(r.exitCode, kUsage) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
