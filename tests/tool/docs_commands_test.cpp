@@ -22,7 +22,9 @@ std::vector<std::vector<std::string>> ToolCommandLines(const std::string& text) 
   std::string pending;
   for (const std::string& line : Lines(text)) {
     if (line.rfind("```", 0) == 0) {
-      inBlock = !inBlock && line == "```sh";
+      // "```sh" or "```sh fragment": a fragment is not run by the documentation check,
+      // but its axi lines are commands a reader types, so they run here.
+      inBlock = !inBlock && (line == "```sh" || line.rfind("```sh ", 0) == 0);
       pending.clear();
       continue;
     }
