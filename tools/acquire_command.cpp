@@ -10,10 +10,12 @@
 #include "channel_summary.h"
 #include "commands.h"
 #include "common_options.h"
+#include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
 #include "run_support.h"
+#include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
 #include "tool_error.h"
@@ -33,6 +35,7 @@ struct AcquireOptions {
   TriggerChoice trigger;
   double timeout = 0.0;
   OutputOptions out;
+  SensorChoice sensor;
 };
 
 void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
@@ -78,9 +81,12 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
+  CheckSensorChoice(options.sensor);
+  const std::string board = ResolveBoard(options.device.board);
+  RefuseUnpacedSimulatedInput("acquire");
   const ClockedRunChoice choice =
-      ChooseClockedRun(options.device.board, AXI_SS_ANALOG_INPUT, options.device.element,
-                       options.channels, options.range, options.rate);
+      ChooseClockedRun(board, AXI_SS_ANALOG_INPUT, options.device.element, options.channels,
+                       options.range, options.rate);
   const SubsystemDescription& d = choice.d;
   const std::string& name = choice.name;
 
@@ -94,6 +100,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   }
   settings.differential = options.differential;
   settings.gain = CheckedGain(options.gain, d, name);
+  CheckRate(options.rate, d, name);
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
@@ -101,9 +108,11 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
                                options.length.continuous ? 0.0 : 1.0);
   settings.continuous = options.length.continuous;
   settings.trigger = options.trigger;
+  settings.sensor = options.sensor;
   CheckTrigger(settings.trigger, d, settings.channels, choice.range, name);
 
   // Outputs before the run: a path that cannot be written is refused now.
+  if (!options.out.plot.empty()) CheckPlotPath(options.out.plot);
   std::unique_ptr<SampleSink> data = MakeDataSink(options.out.output, options.out.format);
   std::unique_ptr<SvgPlot> plot;
   if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
@@ -115,6 +124,10 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   SinkSet sinks{&summary, data.get(), plot.get()};
   sinks.Begin(InputRunInfo(settings, run.Rate(), d.resolution));
 
+  if (settings.scans == 0) {
+    std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
+                 ChannelString(settings.channels).c_str(), Number(run.Rate()).c_str());
+  }
   // The summary goes where the data does not.
   std::FILE* report = SummaryStream(options.out.output);
   ProgressLine progress(run.Rate());
@@ -151,30 +164,31 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
                       "range; see axi info)");
-  command->add_option("-g,--gain", options.gain, "Gain for every channel (a gain the board offers)")
-      ->capture_default_str();
+  AddRealOption(command, "-g,--gain", options.gain,
+                "Gain for every channel (a gain the board offers)", Above(0.0, ""));
   command->add_flag("--differential", options.differential,
                     "Differential inputs (default: single-ended)");
-  command->add_option("-r,--rate", options.rate, "Sample clock in Hz (within the board's limits)")
-      ->capture_default_str();
+  AddRealOption(command, "-r,--rate", options.rate,
+                "Sample clock in Hz (within the board's limits)", AnyReal("Hz"));
   AddLengthOptions(command, options.length, "data");
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
-  command->add_option("--trigger-level", options.trigger.level, "Threshold trigger level in volts")
-      ->capture_default_str();
-  command
-      ->add_option("--trigger-channel", options.trigger.channel,
-                   "Channel a threshold trigger compares (boards without a threshold list "
-                   "compare channel 0)")
-      ->capture_default_str();
-  command->add_option("--timeout", options.timeout,
-                      "Longest wait for data in seconds, fractions allowed (default: the run's "
-                      "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
-                      "late needs more)");
+  AddRealOption(command, "--trigger-level", options.trigger.level,
+                "Threshold trigger level in volts", AnyReal("V"));
+  AddWholeOption(command, "--trigger-channel", options.trigger.channel,
+                 "Channel a threshold trigger compares (boards without a threshold list "
+                 "compare channel 0)",
+                 0, kMaxChannelNumber);
+  AddRealOption(command, "--timeout", options.timeout,
+                "Longest wait for data in seconds, fractions allowed (default: the run's "
+                "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
+                "late needs more)",
+                Above(0.0, "s"), ShowDefault::kNo);
   AddOutputOptions(
       command, options.out, "Output file: .csv or .h5 (default: CSV to standard output)",
       "Output format (default: from the file name)", "Also draw the waveforms into this SVG file");
+  AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }
 

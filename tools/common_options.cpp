@@ -5,22 +5,24 @@
 #include <cstdlib>
 
 #include "number_format.h"
+#include "strict_numbers.h"
 #include "tool_error.h"
 
 namespace axitool {
 
 void AddDeviceOptions(CLI::App* command, DeviceOptions& options) {
   command->add_option("-b,--board", options.board, "Board name (default: the first board)");
-  command->add_option("-e,--element", options.element, "Subsystem element on the board")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+  AddWholeOption(command, "-e,--element", options.element, "Subsystem element on the board", 0,
+                 kMaxElement);
 }
 
 void AddLengthOptions(CLI::App* command, LengthOptions& options, const std::string& what) {
-  command->add_option("-n,--samples", options.samples, "Samples per channel");
-  command->add_option(
-      "-d,--duration", options.duration,
-      "Seconds of " + what + " (default: 1 s when neither --samples nor --duration is given)");
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of " + what +
+                    " (default: 1 s when neither --samples nor --duration is "
+                    "given)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_flag("--continuous", options.continuous,
                     "Run until Ctrl-C (or until --samples/--duration, when given)");
 }

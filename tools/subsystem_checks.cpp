@@ -6,6 +6,7 @@
 #include "channel_list.h"
 #include "common_options.h"
 #include "number_format.h"
+#include "strict_numbers.h"
 #include "tool_error.h"
 
 namespace axitool {
@@ -53,16 +54,20 @@ int CheckedGain(double gain, const SubsystemDescription& d, const std::string& n
 
 unsigned long long ChosenScans(unsigned long long samples, double duration, double rate,
                                double defaultSeconds) {
+  // The options' parsers refused 0, negative and non-finite values already.
   if (samples > 0 && duration > 0.0) ThrowUsage("give --samples or --duration, not both");
-  if (duration < 0.0 || !std::isfinite(duration)) {
-    ThrowUsage("--duration " + Number(duration) + ": the duration must be above 0 s");
-  }
   if (samples > 0) return samples;
   const double seconds = duration > 0.0 ? duration : defaultSeconds;
   if (seconds == 0.0) return 0;
   const double scans = std::round(seconds * rate);
   if (scans < 1.0) {
     ThrowUsage("--duration " + Number(seconds) + " s holds no sample at " + Number(rate) + " Hz");
+  }
+  // Compared as doubles: a product this large does not fit the integer it would become.
+  if (!(scans <= static_cast<double>(kMaxScans))) {
+    ThrowUsage("--duration " + Number(seconds) + " s at " + Number(rate) + " Hz is " +
+               Number(scans) + " samples per channel; a run holds at most " +
+               std::to_string(kMaxScans) + " (use --continuous for a run without end)");
   }
   return static_cast<unsigned long long>(scans);
 }
@@ -71,15 +76,13 @@ ClockedRunChoice ChooseClockedRun(const std::string& board, int type, int elemen
                                   const std::string& channels, const std::string& range,
                                   double rate) {
   ClockedRunChoice c;
-  c.board = ResolveBoard(board);
+  c.board = board;
   c.element = element;
   c.rate = rate;
-  c.d = DescribeSubsystem(c.board, type, element);
-  c.name = SubsystemName(c.board, type, element);
-  c.channels = ParseChannelList(channels);
-  CheckChannelsExist(c.channels, c.d.channels, c.name);
+  c.d = DescribeSubsystem(board, type, element);
+  c.name = SubsystemName(board, type, element);
+  c.channels = ParseChannelList(channels, {c.d.channels, c.d.channelListSize, c.name});
   c.range = ChosenRange(range, c.d, c.name);
-  CheckRate(rate, c.d, c.name);
   return c;
 }
 

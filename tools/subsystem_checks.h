@@ -22,10 +22,10 @@ std::pair<double, double> ChosenRange(const std::string& text, const SubsystemDe
 // The gain is a whole number above 0 and one the subsystem reports.
 int CheckedGain(double gain, const SubsystemDescription& d, const std::string& name);
 
-// The first checks of a clocked run on subsystem `type`/`element` of `board` (a board's
-// name; empty: the first board), in this order: the board is there, the channels (`channels`, e.g.
-// "0:3") are ones it has, the range (`range`, as for ChosenRange) is one it offers, and the rate is
-// within its clock's limits.
+// The first checks of a run on subsystem `type`/`element` of `board` (a board's name), in
+// this order: the channels (`channels`, e.g. "0:3") are ones it has, in a list it takes,
+// and the range (`range`, as for ChosenRange) is one it offers. The rate (`rate`, as
+// requested) is the caller's to check (CheckRate) where its run needs a clock.
 struct ClockedRunChoice {
   std::string board;
   int element = 0;
