@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [native|all]   (all adds the Windows cross build and Wine)
 set -eu
 want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohmann-json3-dev libcli11-dev libbenchmark-dev
-      libhdf5-dev hdf5-tools libexpat1-dev)
+      libhdf5-dev hdf5-tools libexpat1-dev libboost-dev)
 # The Python package: its tests, and installing it into a virtual environment offline.
 want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip)
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes, and the symbolizer.

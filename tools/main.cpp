@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   AddDioCommand(app);
   AddCounterCommand(app, exit);
   AddErrorCommand(app);
+  AddPanelCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
