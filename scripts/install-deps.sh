@@ -6,6 +6,8 @@ want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohman
       libhdf5-dev hdf5-tools libexpat1-dev libboost-dev)
 # The Python package: its tests, and installing it into a virtual environment offline.
 want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip)
+# The panel's browser tests: headless Chromium driven through chromedriver.
+want+=(chromium chromium-driver python3-selenium)
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes, and the symbolizer.
 want+=(clang libclang-rt-14-dev llvm)
 if [ "${1:-all}" = all ]; then

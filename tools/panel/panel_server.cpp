@@ -90,7 +90,6 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
       : ws_(std::move(stream)), board_(std::move(board)) {}
 
   void Accept(http::request<http::string_body> request) {
-    ws_.read_message_max(kMessageLimit);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     beast::get_lowest_layer(ws_).expires_never();
     outbox_ = std::make_shared<ConnectionOutbox>(ws_.get_executor(), weak_from_this());
@@ -124,17 +123,29 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   ConnectionOutbox* Outbox() { return outbox_.get(); }
 
  private:
+  // A message is read piece by piece up to one byte past the limit, so an oversized one
+  // is refused by a proper closing handshake (the peer's rest is read and dropped) instead
+  // of a torn-down socket.
   void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->OnRead(ec);
-    });
+    ws_.async_read_some(
+        buffer_, kMessageLimit + 1 - buffer_.size(),
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
     if (ec) {
-      // The page went (tab closed), or sent what is not allowed (too big): end the runs.
+      // The page went (tab closed) or broke the protocol: end the runs.
       closing_ = true;
       session_.reset();
+      return;
+    }
+    if (buffer_.size() > kMessageLimit) {
+      Close(websocket::close_code::too_big,
+            "message larger than " + std::to_string(kMessageLimit) + " bytes");
+      return;
+    }
+    if (!ws_.is_message_done()) {
+      Read();
       return;
     }
     if (!ws_.got_text()) {

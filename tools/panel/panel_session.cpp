@@ -90,7 +90,10 @@ void PanelSession::Dispatch(const std::string& command, const nlohmann::json& m)
   bool known = false;
   for (const char* c : kCommands) known = known || command == c;
   if (!known) throw ProtocolError("unknown command \"" + command + "\"");
-  if (board_.empty()) ThrowUsage("choose a board first");
+  // Each command reads all its fields before it acts: a malformed one changes nothing.
+  const auto requireBoard = [this] {
+    if (board_.empty()) ThrowUsage("choose a board first");
+  };
 
   if (command == "ai.start") {
     AiSettings s;
@@ -101,6 +104,7 @@ void PanelSession::Dispatch(const std::string& command, const nlohmann::json& m)
     s.gain = IntegerField(m, "gain");
     s.rate = NumberField(m, "rate");
     s.window = NumberField(m, "window");
+    requireBoard();
     if (s.window < 0.01 || s.window > 60.0) ThrowUsage("the window is 10 ms to 60 s");
     const SubsystemDescription* d = Find(description_, AXI_SS_ANALOG_INPUT, 0);
     if (d == nullptr) ThrowUsage(board_ + " has no analog input");
@@ -108,15 +112,18 @@ void PanelSession::Dispatch(const std::string& command, const nlohmann::json& m)
     s.resolution = d->resolution;
     ai_->Start(s, *d);
   } else if (command == "ai.stop") {
+    requireBoard();
     ai_->Stop();
   } else if (command == "ai.window") {
     const double seconds = NumberField(m, "seconds");
+    requireBoard();
     if (seconds < 0.01 || seconds > 60.0) ThrowUsage("the window is 10 ms to 60 s");
     ai_->SetWindow(seconds);
   } else if (command == "ao.dc") {
     const int element = IntegerField(m, "element");
     const int channel = IntegerField(m, "channel");
     const double value = NumberField(m, "value");
+    requireBoard();
     Output(element).SetDc(channel, value);
   } else if (command == "ao.wave") {
     const int element = IntegerField(m, "element");
@@ -126,12 +133,16 @@ void PanelSession::Dispatch(const std::string& command, const nlohmann::json& m)
     w.amplitude = NumberField(m, "amplitude");
     w.frequency = NumberField(m, "frequency");
     w.offset = NumberField(m, "offset");
+    requireBoard();
     Output(element).StartWave(channel, w);
   } else if (command == "ao.stop") {
-    Output(IntegerField(m, "element")).Stop();
+    const int element = IntegerField(m, "element");
+    requireBoard();
+    Output(element).Stop();
   } else if (command == "dout") {
     const int element = IntegerField(m, "element");
     const double value = NumberField(m, "value");
+    requireBoard();
     if (value < 0 || value > 4294967295.0 ||
         value != static_cast<double>(static_cast<long long>(value))) {
       ThrowUsage("a port value is a whole number 0..4294967295");
@@ -140,10 +151,14 @@ void PanelSession::Dispatch(const std::string& command, const nlohmann::json& m)
   } else if (command == "counter") {
     const int element = IntegerField(m, "element");
     const std::string mode = TextField(m, "mode");
+    requireBoard();
     counters_->SetMode(element, mode);
   } else if (command == "record.start") {
-    ai_->StartRecording(TextField(m, "file"));
+    const std::string file = TextField(m, "file");
+    requireBoard();
+    ai_->StartRecording(file);
   } else if (command == "record.stop") {
+    requireBoard();
     ai_->StopRecording();
   }
 }

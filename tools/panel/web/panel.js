@@ -47,7 +47,7 @@
       row.appendChild(el("td", {}, String(s.channels)));
       row.appendChild(el("td", {}, s.resolution + " bits"));
       row.appendChild(el("td", {}, s.ranges.map((r) => r[0] + ".." + r[1] + " V").join(", ") || "-"));
-      row.appendChild(el("td", {}, s.clock ? s.clock.min + " Hz to " + s.clock.max + " Hz" : "-"));
+      row.appendChild(el("td", {}, s.clock ? Number(s.clock.min.toPrecision(4)) + " Hz to " + s.clock.max + " Hz" : "-"));
       body.appendChild(row);
     }
     buildAnalogInput();
@@ -97,6 +97,7 @@
   $("ai-pause").onclick = () => {
     ai.paused = !ai.paused;
     $("ai-pause").textContent = ai.paused ? "Resume" : "Pause";
+    if (!ai.paused && ai.running) show();
   };
   $("ai-window").onchange = () => {
     send({ cmd: "ai.window", seconds: windowSeconds() });
@@ -142,7 +143,9 @@
 
   // Frame layout: see tools/panel/envelope.cpp.
   function onFrame(buffer) {
-    if (ai.paused || !ai.running) return;
+    ai.received = (ai.received || 0) + 1;
+    $("ai-state").dataset.received = String(ai.received);
+    if (!ai.running) return;
     const v = new DataView(buffer);
     if (v.getUint32(0, true) !== 0x31584541) return;
     const n = v.getUint32(4, true), bins = v.getUint32(8, true), spb = v.getUint32(12, true);
@@ -164,8 +167,10 @@
       }
     }
     if (bins > 0) ai.newest = Math.max(ai.newest, first + bins - 1);
-    ai.frames = (ai.frames || 0) + 1;
-    $("ai-state").dataset.frames = String(ai.frames);
+    // While paused the bins are kept but not shown, so Resume shows no gap.
+    if (!ai.paused) show();
+  }
+  function show() {
     $("ai-state").dataset.scans = String(ai.scans);
     draw();
     updateStats();
