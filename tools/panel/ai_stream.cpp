@@ -27,6 +27,9 @@ constexpr auto kFramePeriod = std::chrono::milliseconds(40);  // 25 frames a sec
 constexpr unsigned kBinsPerWindow = 1000;
 constexpr std::size_t kMaxPendingBins = 8192;
 constexpr double kReadTimeout = 1.0;
+// Reads take at most this many values, so what the library copies out is still in the
+// processor's cache when the envelope (and a recording) go over it.
+constexpr unsigned kValuesPerRead = 32768;
 
 unsigned ScansPerBin(double window, double rate) {
   return static_cast<unsigned>(std::max(1.0, std::floor(window * rate / kBinsPerWindow)));
@@ -160,7 +163,8 @@ void AiStream::Run(AiSettings s, uint64_t generation) {
          bufferScans}}.dump());
     double window = window_;
     Envelope envelope(n, ScansPerBin(window, rate), kMaxPendingBins);
-    std::vector<double> data(static_cast<std::size_t>(bufferScans) * n);
+    const unsigned readScans = std::min(bufferScans, std::max(1u, kValuesPerRead / n));
+    std::vector<double> data(static_cast<std::size_t>(readScans) * n);
     std::vector<unsigned char> frame;
     const auto poll =
         std::chrono::duration<double>(std::clamp(bufferScans / rate / 4.0, 0.001, 0.02));
@@ -199,7 +203,7 @@ void AiStream::Run(AiSettings s, uint64_t generation) {
         }
       }
       unsigned size = static_cast<unsigned>(data.size());
-      unsigned scans = bufferScans;
+      unsigned scans = readScans;
       unsigned channels = n;
       const Clock::time_point before = Clock::now();
       const int read = AxiReadDblData2D(&size, data.data(), task.Handle(), &scans, &channels,
@@ -212,7 +216,7 @@ void AiStream::Run(AiSettings s, uint64_t generation) {
         block.data = data.data();
         block.channels = n;
         block.scans = scans;
-        block.stride = bufferScans;
+        block.stride = readScans;
         block.firstScan = envelope.Scans();
         if (!unsent) oldest = arrival;
         unsent = true;
@@ -247,7 +251,7 @@ void AiStream::Run(AiSettings s, uint64_t generation) {
         lastFrame = now;
         unsent = false;
       }
-      if (scans == 0) std::this_thread::sleep_for(poll);
+      if (scans < readScans) std::this_thread::sleep_for(poll);
     }
   } catch (const ToolError& e) {
     outbox_.SendText(ErrorMessage(where, e.what()));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace axitool::panel {
 
@@ -22,38 +25,56 @@ struct Segment {
   double min, max, sum, sumOfSquares;
 };
 
-// Four independent lanes so the compiler can keep several samples in flight (and use
-// vector instructions) without reassociating a single running sum.
+#if defined(__SSE2__)
+// Two vectors of two samples each, so four samples are in flight a step; the order of
+// the additions is fixed, so the result does not depend on the compiler's choices.
 Segment SegmentStats(const double* x, unsigned n) {
-  constexpr unsigned kLanes = 4;
-  double mn[kLanes], mx[kLanes], s[kLanes] = {}, q[kLanes] = {};
-  for (unsigned l = 0; l < kLanes; ++l) mn[l] = mx[l] = x[0];
+  __m128d mn0 = _mm_set1_pd(x[0]), mn1 = mn0, mx0 = mn0, mx1 = mn0;
+  __m128d s0 = _mm_setzero_pd(), s1 = s0, q0 = s0, q1 = s0;
   unsigned i = 0;
-  for (; i + kLanes <= n; i += kLanes) {
-    for (unsigned l = 0; l < kLanes; ++l) {
-      const double v = x[i + l];
-      mn[l] = v < mn[l] ? v : mn[l];
-      mx[l] = v > mx[l] ? v : mx[l];
-      s[l] += v;
-      q[l] += v * v;
-    }
+  for (; i + 4 <= n; i += 4) {
+    const __m128d a = _mm_loadu_pd(x + i), b = _mm_loadu_pd(x + i + 2);
+    mn0 = _mm_min_pd(mn0, a);
+    mn1 = _mm_min_pd(mn1, b);
+    mx0 = _mm_max_pd(mx0, a);
+    mx1 = _mm_max_pd(mx1, b);
+    s0 = _mm_add_pd(s0, a);
+    s1 = _mm_add_pd(s1, b);
+    q0 = _mm_add_pd(q0, _mm_mul_pd(a, a));
+    q1 = _mm_add_pd(q1, _mm_mul_pd(b, b));
   }
+  double lanes[2];
+  Segment r;
+  _mm_storeu_pd(lanes, _mm_min_pd(mn0, mn1));
+  r.min = std::min(lanes[0], lanes[1]);
+  _mm_storeu_pd(lanes, _mm_max_pd(mx0, mx1));
+  r.max = std::max(lanes[0], lanes[1]);
+  _mm_storeu_pd(lanes, _mm_add_pd(s0, s1));
+  r.sum = lanes[0] + lanes[1];
+  _mm_storeu_pd(lanes, _mm_add_pd(q0, q1));
+  r.sumOfSquares = lanes[0] + lanes[1];
   for (; i < n; ++i) {
     const double v = x[i];
-    mn[0] = v < mn[0] ? v : mn[0];
-    mx[0] = v > mx[0] ? v : mx[0];
-    s[0] += v;
-    q[0] += v * v;
-  }
-  Segment r{mn[0], mx[0], s[0], q[0]};
-  for (unsigned l = 1; l < kLanes; ++l) {
-    r.min = std::min(r.min, mn[l]);
-    r.max = std::max(r.max, mx[l]);
-    r.sum += s[l];
-    r.sumOfSquares += q[l];
+    r.min = std::min(r.min, v);
+    r.max = std::max(r.max, v);
+    r.sum += v;
+    r.sumOfSquares += v * v;
   }
   return r;
 }
+#else
+Segment SegmentStats(const double* x, unsigned n) {
+  Segment r{x[0], x[0], 0.0, 0.0};
+  for (unsigned i = 0; i < n; ++i) {
+    const double v = x[i];
+    r.min = std::min(r.min, v);
+    r.max = std::max(r.max, v);
+    r.sum += v;
+    r.sumOfSquares += v * v;
+  }
+  return r;
+}
+#endif
 
 }  // namespace
 

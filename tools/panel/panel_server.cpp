@@ -90,10 +90,12 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
       : ws_(std::move(stream)), board_(std::move(board)) {}
 
   void Accept(http::request<http::string_body> request) {
+    request_ = std::move(request);  // the handshake reads it until it completes
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.auto_fragment(false);  // one frame a message: one write each
     beast::get_lowest_layer(ws_).expires_never();
     outbox_ = std::make_shared<ConnectionOutbox>(ws_.get_executor(), weak_from_this());
-    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+    ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) {
       if (ec) return;
       self->session_ = std::make_unique<PanelSession>(*self->outbox_, self->board_);
       self->Read();
@@ -193,6 +195,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   }
 
   websocket::stream<beast::tcp_stream> ws_;
+  http::request<http::string_body> request_;
   std::string board_;
   beast::flat_buffer buffer_;
   std::deque<Outgoing> queue_;
