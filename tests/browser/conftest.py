@@ -12,7 +12,8 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
 # Board PANEL0: analog inputs with known signals, an output wired back to input 4, a
-# digital output read back by the digital input. Ramp: raw code 0 upward by 2 codes a scan.
+# digital output read back by the digital input. PANEL1: an input the driver cannot
+# buffer enough for. Ramp: raw code 0 upward by 2 codes a scan.
 RAMP_STEP_CODES = 2
 DESCRIPTION = {
     "clock": "realtime",
@@ -34,7 +35,10 @@ DESCRIPTION = {
              "signals": {"default": {"shape": "loopback", "board": "PANEL0", "type": 3}}},
             {"type": 3, "element": 0, "lines": 8},
             {"type": 5, "element": 0},
-        ]}],
+        ]},
+        # A board whose driver has room for two buffers: a run's set-up fails in the library.
+        {"name": "PANEL1", "model": "KR1108", "serial": 8,
+         "subsystems": [{"type": 0, "element": 0, "channels": 2, "bufferLimit": 2}]}],
 }
 
 

@@ -112,6 +112,21 @@ def test_toggled_digital_lines_show_on_the_input_reading_them_back(page):
                   "0x20 on the input")
 
 
+def test_library_error_is_shown_with_its_code_and_the_run_ends(page):
+    page.js("const b = document.getElementById('board'); b.value = 'PANEL1';"
+            "b.dispatchEvent(new Event('change'));")
+    page.wait_for(lambda: page.js("return document.getElementById('board-text').textContent").endswith("serial 8"),
+                  "board PANEL1")
+    page.wait_for(lambda: page.js("return document.querySelectorAll('.ai-ch').length") == 2, "its channels")
+    page.click("ai-start")
+    page.wait_for(lambda: page.js("return document.getElementById('ai-state').dataset.state") == "stopped"
+                  and page.errors(), "the error")
+    code = int(page.js("return document.querySelector('#errors li').dataset.code"))
+    assert 0 < code < 1000  # the driver's code, passed through by the library
+    assert ("error %d: " % code) in page.errors()[0]
+    assert "refused a clocked run" in page.errors()[0]
+
+
 def test_counter_counts_live(page):
     page.js("const m = document.getElementById('ctr-0-mode'); m.value = 'count';"
             "m.dispatchEvent(new Event('change'));")
