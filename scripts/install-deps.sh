@@ -8,6 +8,9 @@ want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohman
 want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip)
 # The panel's browser tests: headless Chromium driven through chromedriver.
 want+=(chromium chromium-driver python3-selenium)
+# The documentation: the C reference (Doxygen), the Python reference (Sphinx) and man,
+# which the man page's test renders the page with.
+want+=(doxygen python3-sphinx man-db groff-base)
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes, and the symbolizer.
 want+=(clang libclang-rt-14-dev llvm)
 if [ "${1:-all}" = all ]; then
