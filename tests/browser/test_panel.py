@@ -250,3 +250,28 @@ def test_malformed_or_oversized_message_closes_the_connection_and_changes_nothin
     page.wait_scans(page.scans() + 100)
     assert page.stats()[4]["last"] == pytest.approx(1.5, abs=VOLTS_PER_CODE)
     assert page.js("return document.getElementById('status').textContent") == "connected"
+
+
+def test_command_line_refusals_and_the_warning_off_loopback(tmp_path):
+    from conftest import tool_path
+    import subprocess
+    for arguments, code, text in [(["--listen", "localhost"], 2, "not an IPv4 or IPv6 address"),
+                                  (["--port", "70000"], 2, "ports are 0..65535"),
+                                  (["--board", "NOPE"], 3, "NOPE")]:
+        done = subprocess.run([tool_path(), "panel"] + arguments, cwd=str(tmp_path), timeout=30,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        assert done.returncode == code, (arguments, done.stderr)
+        assert text in done.stderr
+    # Any address but loopback is served with a warning; the URL names loopback for 0.0.0.0.
+    process = subprocess.Popen([tool_path(), "panel", "--listen", "0.0.0.0"], cwd=str(tmp_path),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        warning = process.stderr.readline()
+        line = process.stdout.readline()
+        assert "warning" in warning and "other machines" in warning
+        assert line.startswith("axi panel: http://127.0.0.1:")
+        with urllib.request.urlopen(line.split(": ", 1)[1].strip(), timeout=5) as page:
+            assert page.status == 200
+    finally:
+        process.send_signal(2)
+        assert process.wait(timeout=10) == 0
