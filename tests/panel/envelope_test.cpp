@@ -95,6 +95,13 @@ TEST(EnvelopeTest, BinsNotTakenAreBoundedAndTheNewestKept) {
   EXPECT_EQ(At<float>(f, kFrameHeaderBytes + 8 + (bins - 1) * kFrameBinBytes), 99.0f);
   envelope.TakeFrame(1.0, f);
   EXPECT_EQ(At<uint32_t>(f, 8), 0u);  // taken once
+
+  // A frame of at most 3 bins carries the newest 3, numbered as they are.
+  envelope.Add(b);
+  envelope.TakeFrame(1.0, f, 3);
+  EXPECT_EQ(At<uint32_t>(f, 8), 3u);
+  EXPECT_EQ(At<double>(f, 16), 197.0);
+  EXPECT_EQ(At<float>(f, kFrameHeaderBytes + 8 + 2 * kFrameBinBytes), 99.0f);
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ void AiStream::Run(AiSettings s, uint64_t generation) {
       const Clock::time_point now = Clock::now();
       if (unsent && now - lastFrame >= kFramePeriod && !outbox_.FrameInFlight()) {
         const Clock::time_point encode = Clock::now();
-        envelope.TakeFrame(rate, frame);
+        // The page shows one window: older bins would only cost sending.
+        envelope.TakeFrame(rate, frame, kBinsPerWindow);
         metrics.decimateNs += Nanoseconds(Clock::now() - encode);
         outbox_.SendFrame(frame, oldest);
         if (recording) recordState("recording");

@@ -15,6 +15,8 @@ namespace {
 //   f64 index of the first bin, f64 rate (Hz), f64 scans acquired so far,
 //   f64 latest value per channel,
 //   per bin, per channel: f32 min, f32 max, f64 sum, f64 sum of squares.
+// Bins are numbered from the start (or the last change of width); a frame may leave out
+// bins older than the page's window, so the next frame's first bin can lie further on.
 template <typename T>
 unsigned char* Put(unsigned char* at, T value) {
   std::memcpy(at, &value, sizeof value);
@@ -140,23 +142,25 @@ void Envelope::Add(const SampleBlock& block) {
   scans_ += block.scans;
 }
 
-void Envelope::TakeFrame(double rate, std::vector<unsigned char>& frame) {
-  const std::size_t bins = PendingBins();
+void Envelope::TakeFrame(double rate, std::vector<unsigned char>& frame, std::size_t maxBins) {
+  const std::size_t skipped = PendingBins() > maxBins ? PendingBins() - maxBins : 0;
+  const std::size_t bins = PendingBins() - skipped;
   frame.resize(kFrameHeaderBytes + channels_ * sizeof(double) + bins * channels_ * kFrameBinBytes);
   unsigned char* at = frame.data();
   at = Put<uint32_t>(at, kFrameMagic);
   at = Put<uint32_t>(at, channels_);
   at = Put<uint32_t>(at, static_cast<uint32_t>(bins));
   at = Put<uint32_t>(at, scansPerBin_);
-  at = Put<double>(at, static_cast<double>(FirstPendingBin()));
+  at = Put<double>(at, static_cast<double>(FirstPendingBin() + skipped));
   at = Put<double>(at, rate);
   at = Put<double>(at, static_cast<double>(scans_));
   for (double v : last_) at = Put<double>(at, v);
-  for (const BinStats& b : pending_) {
-    at = Put<float>(at, b.min);
-    at = Put<float>(at, b.max);
-    at = Put<double>(at, b.sum);
-    at = Put<double>(at, b.sumOfSquares);
+  for (auto b = pending_.begin() + static_cast<std::ptrdiff_t>(skipped * channels_);
+       b != pending_.end(); ++b) {
+    at = Put<float>(at, b->min);
+    at = Put<float>(at, b->max);
+    at = Put<double>(at, b->sum);
+    at = Put<double>(at, b->sumOfSquares);
   }
   pending_.clear();
 }

@@ -35,9 +35,11 @@ class Envelope {
   uint64_t FirstPendingBin() const { return completedBins_ - PendingBins(); }
   uint64_t Scans() const { return scans_; }
 
-  // The binary frame of the bins completed since the last one (see FrameLayout in
-  // envelope.cpp and the page's reader), then those bins are forgotten.
-  void TakeFrame(double rate, std::vector<unsigned char>& frame);
+  // The binary frame of the bins completed since the last one, at most the newest
+  // `maxBins` of them (see the layout in envelope.cpp and the page's reader); then all
+  // pending bins are forgotten.
+  void TakeFrame(double rate, std::vector<unsigned char>& frame,
+                 std::size_t maxBins = static_cast<std::size_t>(-1));
 
  private:
   void Reset();
