@@ -1,0 +1,279 @@
+"""The reader of a continuous analog-input run: a thread of the package that takes the
+library's buffers as they arrive and keeps them, in order, until the task reads them or
+an on_samples callback gets them.
+
+Why a thread: the library drops its whole data queue when its reader falls behind (it
+stops the run and refuses the queued data), so a script that paused too long would lose
+the scans before the gap too. Taken out of the library at once, those scans stay here and
+are delivered before the error. What is kept is bounded: at most `capacity` scans per
+channel; once that much waits, the thread stops taking, and the library's own queue is
+the last slack before the gap.
+
+Threads: the reader thread makes the only library reads of the task while it runs; the
+task's other calls are serialised with them by the task's call lock. Everything the two
+sides share is guarded by `_cond`.
+"""
+
+from __future__ import annotations
+
+import collections
+import threading
+import time
+from typing import Callable, Deque, Optional, Tuple
+
+import numpy as np
+
+from .constants import Result
+from .errors import AxiError, AxiTimeoutError, OverrunError
+
+# A library read of up to the array's columns without waiting: (data, error or None).
+LibraryRead = Callable[[np.ndarray], Tuple[np.ndarray, Optional[AxiError]]]
+# Whether the run still runs in the driver (False once it ended by itself).
+RunState = Callable[[], bool]
+Callback = Callable[[np.ndarray], object]
+
+# Codes with which the library reports a gap: the driver ran out of buffers, the queue
+# overflowed, or the library stopped the run itself because its queue was full.
+_GAP_CODES = (Result.OVERRUN, Result.DATA_QUEUE_OVERFLOW, Result.ABORTED)
+# Longest single wait of a reader, so that Ctrl-C and close() are noticed soon.
+WAIT_SLICE = 0.05
+
+
+class Stream:
+    def __init__(
+        self,
+        read: LibraryRead,
+        running: RunState,
+        channels: int,
+        buffer_scans: int,
+        capacity: int,
+        library_scans: int,
+        rate: float,
+        dtype: np.dtype,
+        name: str,
+        function: str,
+    ) -> None:
+        self._read = read
+        self._running = running
+        self._channels = channels
+        self._buffer_scans = max(1, buffer_scans)
+        self._capacity = max(capacity, self._buffer_scans)
+        self._library_scans = library_scans  # what the library's queue holds at most
+        self._peak = 0  # the most scans that waited here at once
+        self._rate = rate
+        self._dtype = dtype
+        self._function = function
+        self._poll = min(max(self._buffer_scans / rate / 4.0, 0.001), 0.02)
+        self._cond = threading.Condition()
+        # Guarded by _cond:
+        self._blocks: Deque[np.ndarray] = collections.deque()
+        self._offset = 0  # scans of the front block already taken
+        self._queued = 0  # scans waiting, front block's taken ones excluded
+        self._error: Optional[AxiError] = None  # raised once the scans before it are read
+        self._ended = False  # no more scans will come
+        self._halt = False
+        self._callback: Optional[Tuple[int, Callback]] = None
+        self.callback_error: Optional[BaseException] = None
+        self._thread = threading.Thread(target=self._run, name=f"axi reader {name}", daemon=True)
+
+    # ---- the reader thread ----
+
+    def start(self) -> None:
+        self._thread.start()
+
+    def _run(self) -> None:
+        seen_running = False
+        while True:
+            with self._cond:
+                while not self._halt and self._queued >= self._capacity:
+                    self._cond.wait(self._poll)
+                if self._halt:
+                    return
+            array = np.empty((self._channels, self._buffer_scans), dtype=self._dtype)
+            data, error = self._read(array)
+            got = data.shape[1]
+            if got == 0 and error is None:
+                # Nothing yet: has the run ended by itself (after it was seen running)?
+                if self._running():
+                    seen_running = True
+                elif seen_running:
+                    data, error = self._read(array)  # what arrived meanwhile
+                    got = data.shape[1]
+                    if got == 0 and error is None:
+                        with self._cond:
+                            self._ended = True
+                            self._cond.notify_all()
+                        return
+            with self._cond:
+                if got:
+                    self._blocks.append(data)
+                    self._queued += got
+                    self._peak = max(self._peak, self._queued)
+                if error is not None:
+                    self._error = self._as_gap(error)
+                    self._ended = True
+                self._cond.notify_all()
+            self._deliver()
+            if error is not None:
+                return
+            if got < self._buffer_scans:
+                with self._cond:
+                    if not self._halt:
+                        self._cond.wait(self._poll)
+
+    def _as_gap(self, error: AxiError) -> AxiError:
+        if error.code not in _GAP_CODES:
+            return error
+        # At least as far behind as the most scans that waited here at once.
+        behind = max(self._peak, self._queued + error_scans(error)) / self._rate
+        slack = (self._capacity + self._library_scans) / self._rate
+        return OverrunError(error.code, error.function, behind, slack)
+
+    def _deliver(self) -> None:
+        """Hands complete blocks to the callback, on this thread, in order."""
+        while True:
+            with self._cond:
+                if self._callback is None or self._halt:
+                    return
+                n, callback = self._callback
+                if self._queued < n:
+                    return
+                block = self._take(n, None)
+            try:
+                callback(block)
+            except BaseException as error:  # kept for the next call on the task
+                with self._cond:
+                    self.callback_error = error
+                    self._callback = None
+                return
+
+    # ---- the task's side ----
+
+    def set_callback(self, n: int, callback: Optional[Callback]) -> None:
+        with self._cond:
+            # Room for a whole block and the buffer that completes it.
+            self._capacity = max(self._capacity, n + self._buffer_scans)
+            self._callback = None if callback is None else (n, callback)
+            self._cond.notify_all()
+
+    @property
+    def has_callback(self) -> bool:
+        with self._cond:
+            return self._callback is not None
+
+    def halt(self) -> None:
+        """Ends the reader thread, after a callback that is running (not from inside one)."""
+        with self._cond:
+            self._halt = True
+            self._cond.notify_all()
+        if self._thread.is_alive() and self._thread is not threading.current_thread():
+            self._thread.join()
+
+    def append(self, data: np.ndarray, error: Optional[AxiError]) -> None:
+        """Scans taken by the task itself after halt() (what was left after a stop)."""
+        with self._cond:
+            if data.shape[1]:
+                self._blocks.append(data)
+                self._queued += data.shape[1]
+            if error is not None and self._error is None:
+                self._error = self._as_gap(error)
+            self._ended = True
+            self._cond.notify_all()
+
+    def end(self) -> None:
+        """No more scans will come; reads take what waits without waiting."""
+        with self._cond:
+            self._ended = True
+            self._cond.notify_all()
+
+    def close(self) -> None:
+        """The task closes: waiting reads end."""
+        self.halt()
+
+    def _take(self, n: int, out: Optional[np.ndarray], start: int = 0) -> np.ndarray:
+        """Takes n scans (n <= queued) into out[:, start:start + n], or into a new array.
+        _cond is held."""
+        if out is None:
+            front = self._blocks[0]
+            if self._offset == 0 and front.shape[1] == n and front.flags.c_contiguous:
+                self._blocks.popleft()
+                self._queued -= n
+                return front
+            out = np.empty((self._channels, n), dtype=self._dtype)
+            start = 0
+        filled = 0
+        while filled < n:
+            front = self._blocks[0]
+            take = min(n - filled, front.shape[1] - self._offset)
+            out[:, start + filled : start + filled + take] = front[:, self._offset : self._offset + take]
+            filled += take
+            self._offset += take
+            if self._offset == front.shape[1]:
+                self._blocks.popleft()
+                self._offset = 0
+        self._queued -= n
+        return out[:, start : start + n]
+
+    def read(
+        self,
+        out: Optional[np.ndarray],
+        wanted: int,
+        timeout: float,
+        no_wait: bool,
+        closing: Callable[[], bool],
+    ) -> np.ndarray:
+        """Scans in order: `wanted` of them, fewer only when the run has ended or
+        `no_wait` takes what waits. The scans before a gap come first, then the gap's
+        error (with the last of them in its `data`). A time-out, Ctrl-C or a close from
+        another thread raises with the scans taken so far in `data`."""
+        deadline = time.monotonic() + timeout
+        array = out
+        filled = 0
+        with self._cond:
+            try:
+                while True:
+                    if self._queued and filled < wanted:
+                        take = min(self._queued, wanted - filled)
+                        if array is None and take == wanted:
+                            return self._take(take, None)
+                        if array is None:
+                            array = np.empty((self._channels, wanted), dtype=self._dtype)
+                        self._take(take, array, filled)
+                        filled += take
+                    if filled == wanted:
+                        break
+                    if self._error is not None:
+                        error, self._error = self._error, None
+                        error.data = self._taken(array, filled)
+                        raise error
+                    if self._ended or no_wait:
+                        break
+                    if closing():
+                        error = AxiError(
+                            Result.INVALID_TASK, "the task was closed while a read waited", self._function
+                        )
+                        error.data = self._taken(array, filled)
+                        raise error
+                    left = deadline - time.monotonic()
+                    if left <= 0.0:
+                        if timeout == 0.0 and filled > 0:
+                            break
+                        error = AxiTimeoutError(Result.TIMEOUT, function=self._function)
+                        error.data = self._taken(array, filled)
+                        raise error
+                    self._cond.wait(min(WAIT_SLICE, left))
+            except AxiError:
+                raise
+            except BaseException as interrupt:  # Ctrl-C: the scans taken go with it
+                interrupt.data = self._taken(array, filled)  # type: ignore[attr-defined]
+                raise
+        return self._taken(array, filled)
+
+    def _taken(self, array: Optional[np.ndarray], filled: int) -> np.ndarray:
+        if array is None:
+            return np.empty((self._channels, 0), dtype=self._dtype)
+        return array if filled == array.shape[1] else array[:, :filled]
+
+
+def error_scans(error: AxiError) -> int:
+    return 0 if error.data is None else int(error.data.shape[1])
