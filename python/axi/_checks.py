@@ -100,7 +100,13 @@ def channel_numbers(channels: Channels, facts: SubsystemFacts, name: str = "chan
             if not values:
                 raise ValueError(f"{name}={channels!r}: no channel given")
         for value in values:
-            number = _whole(name, value, 0, _INT32_MAX, "a channel")
+            try:
+                number = _whole(name, value, 0, _INT32_MAX, "a channel")
+            except ValueError:
+                raise ValueError(
+                    f"{name}={channels!r}: {value!r} is not a channel number; channels are "
+                    f"whole numbers 0..{_INT32_MAX}"
+                ) from None
             _check_on_board(name, channels, number, facts)
             numbers_.append(number)
     if facts.channel_list_size is not None and len(numbers_) > facts.channel_list_size:

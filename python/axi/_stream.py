@@ -5,9 +5,11 @@ an on_samples callback gets them.
 Why a thread: the library drops its whole data queue when its reader falls behind (it
 stops the run and refuses the queued data), so a script that paused too long would lose
 the scans before the gap too. Taken out of the library at once, those scans stay here and
-are delivered before the error. What is kept is bounded: at most `capacity` scans per
-channel; once that much waits, the thread stops taking, and the library's own queue is
-the last slack before the gap.
+are delivered before the error. What is kept is bounded: once `capacity` scans per
+channel wait, the reader has fallen too far behind; the thread stops the run in order,
+takes what the library still holds (its buffers are sized to hold more than `capacity`,
+so that the gap is decided here and not by the library's overflow), and the error
+follows those scans.
 
 Threads: the reader thread makes the only library reads of the task while it runs; the
 task's other calls are serialised with them by the task's call lock. Everything the two
@@ -19,7 +21,7 @@ from __future__ import annotations
 import collections
 import threading
 import time
-from typing import Callable, Deque, Optional, Tuple
+from typing import Callable, Deque, List, Optional, Tuple
 
 import numpy as np
 
@@ -30,6 +32,9 @@ from .errors import AxiError, AxiTimeoutError, OverrunError
 LibraryRead = Callable[[np.ndarray], Tuple[np.ndarray, Optional[AxiError]]]
 # Whether the run still runs in the driver (False once it ended by itself).
 RunState = Callable[[], bool]
+# Stops the run in order and gives what it left in the library, then the error a read
+# ended with (None when it simply ran out).
+Finish = Callable[[], Tuple[List[np.ndarray], Optional[AxiError]]]
 Callback = Callable[[np.ndarray], object]
 
 # Codes with which the library reports a gap: the driver ran out of buffers, the queue
@@ -44,10 +49,10 @@ class Stream:
         self,
         read: LibraryRead,
         running: RunState,
+        finish: Finish,
         channels: int,
         buffer_scans: int,
         capacity: int,
-        library_scans: int,
         rate: float,
         dtype: np.dtype,
         name: str,
@@ -55,21 +60,24 @@ class Stream:
     ) -> None:
         self._read = read
         self._running = running
+        self._finish = finish
         self._channels = channels
         self._buffer_scans = max(1, buffer_scans)
         self._capacity = max(capacity, self._buffer_scans)
-        self._library_scans = library_scans  # what the library's queue holds at most
         self._peak = 0  # the most scans that waited here at once
         self._rate = rate
         self._dtype = dtype
         self._function = function
         self._poll = min(max(self._buffer_scans / rate / 4.0, 0.001), 0.02)
         self._cond = threading.Condition()
+        # Held while buffers move from the library to here, so that they stay in order.
+        self._pickup_lock = threading.Lock()
         # Guarded by _cond:
         self._blocks: Deque[np.ndarray] = collections.deque()
         self._offset = 0  # scans of the front block already taken
         self._queued = 0  # scans waiting, front block's taken ones excluded
         self._error: Optional[AxiError] = None  # raised once the scans before it are read
+        self._failure: Optional[BaseException] = None  # the reader thread's own failure
         self._ended = False  # no more scans will come
         self._halt = False
         self._callback: Optional[Tuple[int, Callback]] = None
@@ -82,52 +90,88 @@ class Stream:
         self._thread.start()
 
     def _run(self) -> None:
+        try:
+            self._follow()
+        except BaseException as failure:  # reported by the next read, not lost
+            with self._cond:
+                self._failure = failure
+                self._ended = True
+                self._cond.notify_all()
+
+    def _follow(self) -> None:
         seen_running = False
         while True:
             with self._cond:
-                while not self._halt and self._queued >= self._capacity:
-                    self._cond.wait(self._poll)
-                if self._halt:
+                if self._halt or self._ended:
                     return
-            array = np.empty((self._channels, self._buffer_scans), dtype=self._dtype)
-            data, error = self._read(array)
-            got = data.shape[1]
-            if got == 0 and error is None:
-                # Nothing yet: has the run ended by itself (after it was seen running)?
+            got = self.pickup()
+            self._deliver()
+            if got == 0:
+                # Nothing came: has the run ended by itself (after it was seen running)?
                 if self._running():
                     seen_running = True
-                elif seen_running:
-                    data, error = self._read(array)  # what arrived meanwhile
-                    got = data.shape[1]
-                    if got == 0 and error is None:
-                        with self._cond:
-                            self._ended = True
-                            self._cond.notify_all()
-                        return
-            with self._cond:
-                if got:
-                    self._blocks.append(data)
-                    self._queued += got
-                    self._peak = max(self._peak, self._queued)
-                if error is not None:
-                    self._error = self._as_gap(error)
-                    self._ended = True
-                self._cond.notify_all()
-            self._deliver()
-            if error is not None:
-                return
-            if got < self._buffer_scans:
+                elif seen_running and self.pickup() == 0:  # what arrived meanwhile
+                    self.end()
+                    return
                 with self._cond:
-                    if not self._halt:
+                    if not (self._halt or self._ended):
                         self._cond.wait(self._poll)
 
+    def pickup(self) -> int:
+        """Takes every buffer the library holds now, in order (the reader thread, and a
+        read before it looks here, so that what the library holds counts as waiting).
+        When `capacity` scans wait, the run ends here. Returns the scans taken."""
+        taken = 0
+        with self._pickup_lock:
+            while True:
+                with self._cond:
+                    if self._halt or self._ended:
+                        return taken
+                    if self._queued >= self._capacity:
+                        break
+                array = np.empty((self._channels, self._buffer_scans), dtype=self._dtype)
+                data, error = self._read(array)
+                got = data.shape[1]
+                taken += got
+                with self._cond:
+                    if got:
+                        self._blocks.append(data)
+                        self._queued += got
+                        self._peak = max(self._peak, self._queued)
+                    if error is not None:
+                        self._error = self._as_gap(error)
+                        self._ended = True
+                    self._cond.notify_all()
+                if error is not None or got < self._buffer_scans:
+                    return taken
+            self._overflow()
+        return taken
+
+    def _overflow(self) -> None:
+        """The reader fell `capacity` scans behind: the run stops here, after every scan
+        it made. _pickup_lock is held."""
+        rest, error = self._finish()
+        with self._cond:
+            for data in rest:
+                if data.shape[1]:
+                    self._blocks.append(data)
+                    self._queued += data.shape[1]
+            if error is None or error.code in _GAP_CODES:
+                error = OverrunError(
+                    Result.OVERRUN, self._function, self._queued / self._rate,
+                    self._capacity / self._rate,
+                )
+            self._error = error
+            self._ended = True
+            self._cond.notify_all()
+
     def _as_gap(self, error: AxiError) -> AxiError:
+        """A gap the library reports (its driver ran out of buffers, or its own queue
+        overflowed) as an OverrunError."""
         if error.code not in _GAP_CODES:
             return error
-        # At least as far behind as the most scans that waited here at once.
         behind = max(self._peak, self._queued + error_scans(error)) / self._rate
-        slack = (self._capacity + self._library_scans) / self._rate
-        return OverrunError(error.code, error.function, behind, slack)
+        return OverrunError(error.code, error.function, behind, self._capacity / self._rate)
 
     def _deliver(self) -> None:
         """Hands complete blocks to the callback, on this thread, in order."""
@@ -149,6 +193,12 @@ class Stream:
 
     # ---- the task's side ----
 
+    @property
+    def ended(self) -> bool:
+        """True once no more scans will come."""
+        with self._cond:
+            return self._ended
+
     def set_callback(self, n: int, callback: Optional[Callback]) -> None:
         with self._cond:
             # Room for a whole block and the buffer that completes it.
@@ -168,6 +218,8 @@ class Stream:
             self._cond.notify_all()
         if self._thread.is_alive() and self._thread is not threading.current_thread():
             self._thread.join()
+        with self._pickup_lock:  # a read's pickup on another thread ends too
+            pass
 
     def append(self, data: np.ndarray, error: Optional[AxiError]) -> None:
         """Scans taken by the task itself after halt() (what was left after a stop)."""
@@ -229,6 +281,7 @@ class Stream:
         deadline = time.monotonic() + timeout
         array = out
         filled = 0
+        self.pickup()
         with self._cond:
             try:
                 while True:
@@ -246,6 +299,9 @@ class Stream:
                         error, self._error = self._error, None
                         error.data = self._taken(array, filled)
                         raise error
+                    if self._failure is not None:
+                        failure, self._failure = self._failure, None
+                        raise failure
                     if self._ended or no_wait:
                         break
                     if closing():

@@ -8,7 +8,7 @@ from __future__ import annotations
 
 import threading
 from ctypes import POINTER, byref, c_double, c_int, c_uint, c_ushort
-from typing import Any, Callable, Dict, Iterable, Iterator, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -49,9 +49,27 @@ _WRITES: Dict[np.dtype, Tuple[str, Any]] = {
 # as much again in the package's reader), like the axi tool.
 DEFAULT_BUFFER_SECONDS = 2.0
 _MIN_BUFFERS = 4
+# The library's buffers hold this many times `buffer_seconds`, within a memory budget as
+# the tool's: the package's reader, not an overflow of the library's queue (which drops
+# what it holds), decides where a gap lies, even when the scans come in a burst.
+_LIBRARY_HEADROOM = 3.0
+_BUFFER_MEMORY_BUDGET = 64 * 1024 * 1024  # bytes: the driver's codes and the library's doubles
+_MAX_BUFFERS = 256  # drivers limit the buffers of a subsystem
+
+
 # The library's own wait of a read the reader thread makes never ends before a time-out;
 # the reader does not wait in the library at all.
 _NO_DEADLINE = 3600.0
+
+
+def _default_buffers(seconds: float, rate: float, samples: int, channels: int) -> int:
+    """Driver buffers for a continuous run: `_LIBRARY_HEADROOM` times `seconds` of data,
+    at least 4, at most `_MAX_BUFFERS` and within the memory budget. (The package's
+    reader keeps `seconds` of data whatever the library holds.)"""
+    wanted = -(-int(_LIBRARY_HEADROOM * seconds * rate) // samples)
+    bytes_per_buffer = samples * max(1, channels) * (8 + 4)
+    affordable = _BUFFER_MEMORY_BUDGET // bytes_per_buffer
+    return max(_MIN_BUFFERS, min(wanted, affordable, _MAX_BUFFERS))
 
 
 def channel_text(channels: Channels) -> str:
@@ -151,7 +169,9 @@ class _AnalogTask(Task):
 
     def set_channel_gain(self, channel: int, gain: int) -> float:
         """Sets the gain of every entry of a channel; returns the gain the board kept."""
-        number = _checks.channel_numbers([channel], self._facts, "channel")[0]
+        if isinstance(channel, str):
+            raise ValueError(f"channel={channel!r}: give one channel number")
+        number = _checks.channel_numbers(channel, self._facts, "channel")[0]
         actual = c_double(float(_checks.gain(gain, self._facts)))
         self._call("AxiSubsystemSetChannelGain", self._handle_pointer, number, byref(actual))
         return actual.value
@@ -231,14 +251,15 @@ class AnalogInput(_AnalogTask):
         """
         seconds = _checks.timeout(buffer_seconds, "buffer_seconds")
         if buffers is None:
-            checked_rate = _checks.rate(rate, self._facts if clock == ClockMode.INTERNAL else _facts.SubsystemFacts())
+            internal = clock == ClockMode.INTERNAL
+            checked_rate = _checks.rate(rate, self._facts if internal else _facts.SubsystemFacts())
             samples = _checks.count("samples_per_channel", samples_per_channel)
-            buffers = max(_MIN_BUFFERS, -(-int(seconds * checked_rate) // samples))
+            buffers = _default_buffers(seconds, checked_rate, samples, self.channel_count)
         actual = super().set_timing(
             rate, samples_per_channel, buffer_mode, clock=clock, buffers=buffers, sync=sync
         )
         self._buffers = int(buffers)
-        self._stream_capacity = max(int(round(seconds * actual)), self._buffers * int(samples_per_channel))
+        self._stream_capacity = max(int(round(seconds * actual)), int(samples_per_channel))
         self._resources.stream = None
         return actual
 
@@ -268,9 +289,16 @@ class AnalogInput(_AnalogTask):
             return bool(code == Result.TIMEOUT)
 
         samples = self._samples_per_channel or 1
+        channels, dtype = self.channel_count, self._data_dtype()
+
+        def finish() -> Tuple[List[np.ndarray], Optional[AxiError]]:
+            with lock:
+                lib.AxiSubsystemStop(pointer, int(StopKind.ORDERLY))
+            return _take_rest(lib, pointer, lock, samples, channels, dtype)
+
         stream = _stream.Stream(
-            read, running, self.channel_count, samples, self._stream_capacity,
-            (self._buffers + 1) * samples, self.rate or 1.0, self._data_dtype(), self.board_name, _READS[self._data_dtype()][0],
+            read, running, finish, channels, samples, self._stream_capacity,
+            self.rate or 1.0, dtype, self.board_name, _READS[dtype][0],
         )
         self._resources.stream = stream
         stream.start()
@@ -279,20 +307,13 @@ class AnalogInput(_AnalogTask):
         stream = self._resources.stream
         if stream is None:
             return
-        # What the run left in the library: taken now, so that reads find it here. The
-        # library's read ends once the stopped run has nothing more for it.
-        samples = self._samples_per_channel or 1
-        while True:
-            array = self._new_array(samples)
-            data, error = _library_read(
-                self._lib, self._handle_pointer, self._call_lock, array, 1.0, False
-            )
-            if error is not None and error.code in (Result.TIMEOUT, Result.ABORTED):
-                stream.append(data, None)
-                break
-            stream.append(data, error)
-            if error is not None or data.shape[1] < samples:
-                break
+        rest, error = _take_rest(
+            self._lib, self._handle_pointer, self._call_lock, self._samples_per_channel or 1,
+            self.channel_count, self._data_dtype(),
+        )
+        for data in rest:
+            stream.append(data, None)
+        stream.append(np.empty((self.channel_count, 0), self._data_dtype()), error)
 
     def on_samples(self, samples_per_channel: int, callback: Optional[Callable[[np.ndarray], object]]) -> None:
         """Calls `callback` with each block of `samples_per_channel` scans of the
@@ -666,6 +687,22 @@ def _library_read(
         error.data = data
         return data, error
     return data, None
+
+
+def _take_rest(
+    lib: Any, pointer: Any, lock: threading.Lock, samples: int, channels: int, dtype: np.dtype
+) -> Tuple[List[np.ndarray], Optional[AxiError]]:
+    """What a stopped run left in the library, block by block, and the error a read ended
+    with. The reads do not wait: after a stop the library would wait for its time-out."""
+    rest: List[np.ndarray] = []
+    while True:
+        array = np.empty((channels, samples), dtype=dtype)
+        data, error = _library_read(lib, pointer, lock, array, _NO_DEADLINE, True)
+        rest.append(data)
+        if error is not None and error.code in (Result.TIMEOUT, Result.ABORTED):
+            return rest, None
+        if error is not None or data.shape[1] < samples:
+            return rest, error
 
 
 def _six(params: Sequence[float]) -> Tuple[float, ...]:
