@@ -331,10 +331,13 @@ class Task:
 
     def start(self) -> None:
         """Starts the run set up by set_timing() (or arms it for its trigger)."""
+        self._start_library()
+        self._after_start()
+
+    def _start_library(self) -> None:
         self._call("AxiSubsystemStart", self._handle_pointer)
         self._stopped = False
         self._running = True
-        self._after_start()
 
     def _after_start(self) -> None:
         """Called once the library started a run."""
@@ -597,7 +600,11 @@ def simultaneous_start(*tasks: Task) -> None:
     handles = (c_int * len(tasks))(*(task.handle for task in tasks))
     check(_capi.library().AxiSimultaneousStart(handles, len(tasks)), "AxiSimultaneousStart")
     for task in tasks:
-        task.start()
+        task._start_library()
+    # Reader threads only once the last start has started them all: a read of a task
+    # that waits for its list would configure it again.
+    for task in tasks:
+        task._after_start()
 
 
 # Subsystems a short-lived task may open to read a board's properties, cheapest first.
