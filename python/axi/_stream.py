@@ -6,10 +6,11 @@ Why a thread: the library drops its whole data queue when its reader falls behin
 stops the run and refuses the queued data), so a script that paused too long would lose
 the scans before the gap too. Taken out of the library at once, those scans stay here and
 are delivered before the error. What is kept is bounded: once `capacity` scans per
-channel wait, the reader has fallen too far behind; the thread stops the run in order,
-takes what the library still holds (its buffers are sized to hold more than `capacity`,
-so that the gap is decided here and not by the library's overflow), and the error
-follows those scans.
+channel wait, the reader has fallen too far behind. The next read (or, when nobody
+reads, the thread before the library's buffers could fill) stops the run in order and
+takes what the library still holds; the error follows those scans. The library's
+buffers hold more than `capacity`, so that the gap is decided here, not by an overflow
+of the library's queue, which would drop what it holds.
 
 Threads: the reader thread makes the only library reads of the task while it runs; the
 task's other calls are serialised with them by the task's call lock. Everything the two
@@ -53,6 +54,7 @@ class Stream:
         channels: int,
         buffer_scans: int,
         capacity: int,
+        library_scans: int,
         rate: float,
         dtype: np.dtype,
         name: str,
@@ -65,6 +67,9 @@ class Stream:
         self._buffer_scans = max(1, buffer_scans)
         self._capacity = max(capacity, self._buffer_scans)
         self._peak = 0  # the most scans that waited here at once
+        # How long the reader thread lets the library's buffers fill once it holds
+        # `capacity` scans: half of what they take, so they never overflow.
+        self._grace = 0.5 * library_scans / rate
         self._rate = rate
         self._dtype = dtype
         self._function = function
@@ -100,27 +105,44 @@ class Stream:
 
     def _follow(self) -> None:
         seen_running = False
+        full_since: Optional[float] = None
         while True:
             with self._cond:
                 if self._halt or self._ended:
                     return
-            got = self.pickup()
+            got = self.pickup(decide=False)
             self._deliver()
-            if got == 0:
+            with self._cond:
+                full = self._queued >= self._capacity
+            if full:
+                # Nobody reads: the library's buffers take the scans for a while yet.
+                # The run stops before they are full too, after every scan it made.
+                now = time.monotonic()
+                if full_since is None:
+                    full_since = now
+                elif now - full_since >= self._grace:
+                    with self._pickup_lock:
+                        if not self.ended:
+                            self._overflow()
+                    return
+            else:
+                full_since = None
+            if got == 0 and not full:
                 # Nothing came: has the run ended by itself (after it was seen running)?
                 if self._running():
                     seen_running = True
-                elif seen_running and self.pickup() == 0:  # what arrived meanwhile
+                elif seen_running and self.pickup(decide=False) == 0:  # what came meanwhile
                     self.end()
                     return
+            if got < self._buffer_scans or full:
                 with self._cond:
                     if not (self._halt or self._ended):
                         self._cond.wait(self._poll)
 
-    def pickup(self) -> int:
-        """Takes every buffer the library holds now, in order (the reader thread, and a
-        read before it looks here, so that what the library holds counts as waiting).
-        When `capacity` scans wait, the run ends here. Returns the scans taken."""
+    def pickup(self, decide: bool) -> int:
+        """Takes the buffers the library holds now, in order, until `capacity` scans
+        wait here. With `decide` (a read), scans that waited that long are the reader
+        falling behind: the run ends here. Returns the scans taken."""
         taken = 0
         with self._pickup_lock:
             while True:
@@ -144,7 +166,8 @@ class Stream:
                     self._cond.notify_all()
                 if error is not None or got < self._buffer_scans:
                     return taken
-            self._overflow()
+            if decide:
+                self._overflow()
         return taken
 
     def _overflow(self) -> None:
@@ -281,7 +304,7 @@ class Stream:
         deadline = time.monotonic() + timeout
         array = out
         filled = 0
-        self.pickup()
+        self.pickup(decide=True)
         with self._cond:
             try:
                 while True:

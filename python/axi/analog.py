@@ -298,7 +298,7 @@ class AnalogInput(_AnalogTask):
 
         stream = _stream.Stream(
             read, running, finish, channels, samples, self._stream_capacity,
-            self.rate or 1.0, dtype, self.board_name, _READS[dtype][0],
+            self._buffers * samples, self.rate or 1.0, dtype, self.board_name, _READS[dtype][0],
         )
         self._resources.stream = stream
         stream.start()
