@@ -137,7 +137,7 @@ def voltage_range(value: object, facts: SubsystemFacts, name: str = "range") -> 
     """(low, high) in volts, low below high, one the board offers (any, when it lists none)."""
     try:
         low, high = value  # type: ignore[misc]
-        low_f, high_f = float(low), float(high)
+        low_f, high_f = float(low), float(high)  # type: ignore[has-type]
     except (TypeError, ValueError):
         raise ValueError(f"{name}={value!r}: give the range as (low, high) in volts") from None
     if not (math.isfinite(low_f) and math.isfinite(high_f) and low_f < high_f):

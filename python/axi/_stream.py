@@ -26,17 +26,18 @@ from typing import Callable, Deque, List, Optional, Tuple
 
 import numpy as np
 
+from ._types import Array, DType
 from .constants import Result
 from .errors import AxiError, AxiTimeoutError, OverrunError
 
 # A library read of up to the array's columns without waiting: (data, error or None).
-LibraryRead = Callable[[np.ndarray], Tuple[np.ndarray, Optional[AxiError]]]
+LibraryRead = Callable[[Array], Tuple[Array, Optional[AxiError]]]
 # Whether the run still runs in the driver (False once it ended by itself).
 RunState = Callable[[], bool]
 # Stops the run in order and gives what it left in the library, then the error a read
 # ended with (None when it simply ran out).
-Finish = Callable[[], Tuple[List[np.ndarray], Optional[AxiError]]]
-Callback = Callable[[np.ndarray], object]
+Finish = Callable[[], Tuple[List[Array], Optional[AxiError]]]
+Callback = Callable[[Array], object]
 
 # Codes with which the library reports a gap: the driver ran out of buffers, the queue
 # overflowed, or the library stopped the run itself because its queue was full.
@@ -56,7 +57,7 @@ class Stream:
         capacity: int,
         library_scans: int,
         rate: float,
-        dtype: np.dtype,
+        dtype: DType,
         name: str,
         function: str,
     ) -> None:
@@ -78,7 +79,7 @@ class Stream:
         # Held while buffers move from the library to here, so that they stay in order.
         self._pickup_lock = threading.Lock()
         # Guarded by _cond:
-        self._blocks: Deque[np.ndarray] = collections.deque()
+        self._blocks: Deque[Array] = collections.deque()
         self._offset = 0  # scans of the front block already taken
         self._queued = 0  # scans waiting, front block's taken ones excluded
         self._error: Optional[AxiError] = None  # raised once the scans before it are read
@@ -244,7 +245,7 @@ class Stream:
         with self._pickup_lock:  # a read's pickup on another thread ends too
             pass
 
-    def append(self, data: np.ndarray, error: Optional[AxiError]) -> None:
+    def append(self, data: Array, error: Optional[AxiError]) -> None:
         """Scans taken by the task itself after halt() (what was left after a stop)."""
         with self._cond:
             if data.shape[1]:
@@ -265,7 +266,7 @@ class Stream:
         """The task closes: waiting reads end."""
         self.halt()
 
-    def _take(self, n: int, out: Optional[np.ndarray], start: int = 0) -> np.ndarray:
+    def _take(self, n: int, out: Optional[Array], start: int = 0) -> Array:
         """Takes n scans (n <= queued) into out[:, start:start + n], or into a new array.
         _cond is held."""
         if out is None:
@@ -291,12 +292,12 @@ class Stream:
 
     def read(
         self,
-        out: Optional[np.ndarray],
+        out: Optional[Array],
         wanted: int,
         timeout: float,
         no_wait: bool,
         closing: Callable[[], bool],
-    ) -> np.ndarray:
+    ) -> Array:
         """Scans in order: `wanted` of them, fewer only when the run has ended or
         `no_wait` takes what waits. The scans before a gap come first, then the gap's
         error (with the last of them in its `data`). A time-out, Ctrl-C or a close from
@@ -348,7 +349,7 @@ class Stream:
                 raise
         return self._taken(array, filled)
 
-    def _taken(self, array: Optional[np.ndarray], filled: int) -> np.ndarray:
+    def _taken(self, array: Optional[Array], filled: int) -> Array:
         if array is None:
             return np.empty((self._channels, 0), dtype=self._dtype)
         return array if filled == array.shape[1] else array[:, :filled]

@@ -13,6 +13,7 @@ from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequ
 import numpy as np
 
 from . import _checks, _facts, _stream
+from ._types import Array, DType
 from .constants import (
     BufferMode,
     ClockMode,
@@ -34,12 +35,12 @@ Range = Tuple[float, float]
 _UINT32_MAX = 0xFFFFFFFF
 
 # Element type of a host array -> the two-dimensional export for it and its C type.
-_READS: Dict[np.dtype, Tuple[str, Any]] = {
+_READS: Dict[DType, Tuple[str, Any]] = {
     np.dtype(np.float64): ("AxiReadDblData2D", c_double),
     np.dtype(np.uint32): ("AxiReadU32Data2D", c_uint),
     np.dtype(np.uint16): ("AxiReadU16Data2D", c_ushort),
 }
-_WRITES: Dict[np.dtype, Tuple[str, Any]] = {
+_WRITES: Dict[DType, Tuple[str, Any]] = {
     np.dtype(np.float64): ("AxiWriteDblData2D", c_double),
     np.dtype(np.uint32): ("AxiWriteU32Data2D", c_uint),
     np.dtype(np.uint16): ("AxiWriteU16Data2D", c_ushort),
@@ -79,7 +80,7 @@ def channel_text(channels: Channels) -> str:
     return ",".join(str(number) for number in numbers)
 
 
-def _first_element(array: np.ndarray, element: Any) -> Any:
+def _first_element(array: Array, element: Any) -> Any:
     """A pointer argument to the array's first element (the array must stay alive for
     the call). An element aliasing a writeable buffer is the cheapest way to get one."""
     if array.flags.writeable and array.size > 0:
@@ -87,7 +88,7 @@ def _first_element(array: np.ndarray, element: Any) -> Any:
     return array.ctypes.data_as(POINTER(element))
 
 
-def _element_count(array: np.ndarray) -> int:
+def _element_count(array: Array) -> int:
     if array.size > _UINT32_MAX:
         raise ValueError(f"{array.size} values are more than one call can move")
     return int(array.size)
@@ -217,7 +218,7 @@ class AnalogInput(_AnalogTask):
         input_configuration: int = InputConfiguration.SINGLE_ENDED,
     ) -> None:
         # Raw reads use 16-bit codes until the board says its samples are wider.
-        self._raw_dtype = np.dtype(np.uint16)
+        self._raw_dtype: DType = np.dtype(np.uint16)
         self._stream_capacity = 0
         self._buffers = 0
         super().__init__(
@@ -237,7 +238,7 @@ class AnalogInput(_AnalogTask):
         buffer_mode: int = BufferMode.CONTINUOUS,
         *,
         clock: int = ClockMode.INTERNAL,
-        buffers: Optional[int] = None,  # type: ignore[override]
+        buffers: Optional[int] = None,
         sync: int = SyncMode.NONE,
         buffer_seconds: float = DEFAULT_BUFFER_SECONDS,
     ) -> float:
@@ -266,10 +267,10 @@ class AnalogInput(_AnalogTask):
     def _continuous(self) -> bool:
         return self._buffer_mode == BufferMode.CONTINUOUS and self._clock_mode != ClockMode.SINGLE_VALUE
 
-    def _data_dtype(self) -> np.dtype:
+    def _data_dtype(self) -> DType:
         return self._raw_dtype if self._raw else np.dtype(np.float64)
 
-    def _new_array(self, samples_per_channel: int) -> np.ndarray:
+    def _new_array(self, samples_per_channel: int) -> Array:
         return np.empty((self.channel_count, samples_per_channel), dtype=self._data_dtype())
 
     # ---- the reader thread of a continuous run ----
@@ -279,7 +280,7 @@ class AnalogInput(_AnalogTask):
             return
         lib, pointer, lock = self._lib, self._handle_pointer, self._call_lock
 
-        def read(array: np.ndarray) -> Tuple[np.ndarray, Optional[AxiError]]:
+        def read(array: Array) -> Tuple[Array, Optional[AxiError]]:
             return _library_read(lib, pointer, lock, array, _NO_DEADLINE, True)
 
         def running() -> bool:
@@ -291,7 +292,7 @@ class AnalogInput(_AnalogTask):
         samples = self._samples_per_channel or 1
         channels, dtype = self.channel_count, self._data_dtype()
 
-        def finish() -> Tuple[List[np.ndarray], Optional[AxiError]]:
+        def finish() -> Tuple[List[Array], Optional[AxiError]]:
             with lock:
                 lib.AxiSubsystemStop(pointer, int(StopKind.ORDERLY))
             return _take_rest(lib, pointer, lock, samples, channels, dtype)
@@ -315,7 +316,7 @@ class AnalogInput(_AnalogTask):
             stream.append(data, None)
         stream.append(np.empty((self.channel_count, 0), self._data_dtype()), error)
 
-    def on_samples(self, samples_per_channel: int, callback: Optional[Callable[[np.ndarray], object]]) -> None:
+    def on_samples(self, samples_per_channel: int, callback: Optional[Callable[[Array], object]]) -> None:
         """Calls `callback` with each block of `samples_per_channel` scans of the
         continuous run, in order, as a new (channels, samples) array; None removes it.
 
@@ -347,8 +348,8 @@ class AnalogInput(_AnalogTask):
         *,
         timeout: float = DEFAULT_TIMEOUT,
         no_wait: bool = False,
-        out: Optional[np.ndarray] = None,
-    ) -> np.ndarray:
+        out: Optional[Array] = None,
+    ) -> Array:
         """Reads samples of every selected channel.
 
         Returns an array shaped (channels, samples): float64 volts, or with `raw` the
@@ -368,7 +369,7 @@ class AnalogInput(_AnalogTask):
             if samples_per_channel is None:
                 samples_per_channel = self._samples_per_channel or 1
             wanted = _checks.count("samples_per_channel", samples_per_channel)
-            array: Optional[np.ndarray] = None
+            array: Optional[Array] = None
         else:
             array = self._checked_out(out, samples_per_channel)
             wanted = array.shape[1]
@@ -388,12 +389,12 @@ class AnalogInput(_AnalogTask):
             self._raw_dtype = np.dtype(np.uint32)
             return self._read_waiting(self._new_array(array.shape[1]), seconds, no_wait)
 
-    def _read_closed(self) -> np.ndarray:
+    def _read_closed(self) -> Array:
         raise AxiError(Result.INVALID_TASK, function="AxiReadDblData2D")
 
     def _read_stream(
-        self, array: Optional[np.ndarray], wanted: int, timeout: float, no_wait: bool
-    ) -> np.ndarray:
+        self, array: Optional[Array], wanted: int, timeout: float, no_wait: bool
+    ) -> Array:
         stream = self._resources.stream
         if stream is None:
             if self._stopped:
@@ -407,7 +408,7 @@ class AnalogInput(_AnalogTask):
             raise TypeError(f"out holds {array.dtype} values; this run delivers {self._data_dtype()}")
         return stream.read(array, wanted, timeout, no_wait or self._stopped, self._closing.is_set)
 
-    def _read_waiting(self, array: np.ndarray, timeout: float, no_wait: bool) -> np.ndarray:
+    def _read_waiting(self, array: Array, timeout: float, no_wait: bool) -> Array:
         """A library read that may wait: on a thread of its own, watched in slices of at
         most 100 ms, so that Ctrl-C or a close() from another thread stops the run and
         ends it."""
@@ -417,7 +418,7 @@ class AnalogInput(_AnalogTask):
             if error is not None:
                 raise error
             return data
-        result: list = []
+        result: List[Tuple[Array, Optional[AxiError]]] = []
 
         def run() -> None:
             result.append(_library_read(self._lib, self._handle_pointer, None, array, timeout, no_wait))
@@ -449,7 +450,7 @@ class AnalogInput(_AnalogTask):
         self._running = False
         reader.join()
 
-    def _checked_out(self, out: np.ndarray, samples_per_channel: Optional[int]) -> np.ndarray:
+    def _checked_out(self, out: Array, samples_per_channel: Optional[int]) -> Array:
         if not isinstance(out, np.ndarray) or out.ndim != 2:
             raise ValueError("out must be a two-dimensional numpy array (channels, samples)")
         if out.dtype not in _READS:
@@ -475,7 +476,7 @@ class AnalogInput(_AnalogTask):
         *,
         count: Optional[int] = None,
         timeout: float = DEFAULT_TIMEOUT,
-    ) -> Iterator[np.ndarray]:
+    ) -> Iterator[Array]:
         """Reads block after block of a continuous run, each a new (channels, samples)
         array, in order and without gaps.
 
@@ -553,6 +554,7 @@ class AnalogInput(_AnalogTask):
         excitation_voltage: float,
         params: Sequence[float],
     ) -> None:
+        """A bridge-sensor channel; `params` are the six parameters in the library's order."""
         self._call(
             "AxiBridgeSensorChannelSettings",
             self._handle_pointer,
@@ -563,9 +565,11 @@ class AnalogInput(_AnalogTask):
         )
 
     def set_shunt_resistor(self, channel: int, enable: bool) -> None:
+        """Connects or disconnects a channel's shunt resistor."""
         self._call("AxiSetShuntResistor", self._handle_pointer, int(channel), bool(enable))
 
     def thermocouple_settings(self, channel: int, thermocouple_type: int, filter_type: int) -> None:
+        """A thermocouple channel: its type and the data filter."""
         self._call(
             "AxiThermocoupleChannelSettings",
             self._handle_pointer,
@@ -583,6 +587,7 @@ class AnalogInput(_AnalogTask):
         coefficients: Sequence[float],
         filter_type: int,
     ) -> None:
+        """An RTD channel: type, wiring, the four coefficients and the data filter."""
         d1, d2, d3, d4 = (float(c) for c in coefficients)
         self._call(
             "AxiRtdChannelSettings",
@@ -604,6 +609,7 @@ class AnalogInput(_AnalogTask):
         resistive_config: int,
         filter_type: int,
     ) -> None:
+        """A thermistor channel: the three coefficients, wiring and the data filter."""
         t1, t2, t3 = (float(c) for c in coefficients)
         self._call(
             "AxiThermistorChannelSettings",
@@ -619,6 +625,7 @@ class AnalogInput(_AnalogTask):
     def resistance_settings(
         self, channel: int, excitation_current: float, resistive_config: int
     ) -> None:
+        """A resistance channel: excitation current (A) and wiring."""
         self._call(
             "AxiResistanceChannelSettings",
             self._handle_pointer,
@@ -628,9 +635,11 @@ class AnalogInput(_AnalogTask):
         )
 
     def current_settings(self, channel: int) -> None:
+        """A current channel."""
         self._call("AxiCurrentChannelSettings", self._handle_pointer, int(channel), 0.0)
 
     def bridge_config_settings(self, channel: int, bridge_config: int) -> None:
+        """The bridge configuration of a channel."""
         self._call(
             "AxiBridgeConfigChannelSettings",
             self._handle_pointer,
@@ -640,6 +649,7 @@ class AnalogInput(_AnalogTask):
         )
 
     def set_termination_resistor(self, channel: int, enable: bool) -> None:
+        """Connects or disconnects a channel's termination resistor."""
         self._call("AxiSetTerminationResistor", self._handle_pointer, int(channel), bool(enable))
 
     def teds_strain(self, channel: int) -> Tuple["_teds.TedsBasic", "_teds.TedsStrain"]:
@@ -655,10 +665,10 @@ def _library_read(
     lib: Any,
     pointer: Any,
     lock: Optional[threading.Lock],
-    array: np.ndarray,
+    array: Array,
     timeout: float,
     no_wait: bool,
-) -> Tuple[np.ndarray, Optional[AxiError]]:
+) -> Tuple[Array, Optional[AxiError]]:
     """One library read into `array`: the scans it delivered (a view of the array) and
     the error it ended with, which carries them in its `data`."""
     function, element = _READS[array.dtype]
@@ -690,11 +700,11 @@ def _library_read(
 
 
 def _take_rest(
-    lib: Any, pointer: Any, lock: threading.Lock, samples: int, channels: int, dtype: np.dtype
-) -> Tuple[List[np.ndarray], Optional[AxiError]]:
+    lib: Any, pointer: Any, lock: threading.Lock, samples: int, channels: int, dtype: DType
+) -> Tuple[List[Array], Optional[AxiError]]:
     """What a stopped run left in the library, block by block, and the error a read ended
     with. The reads do not wait: after a stop the library would wait for its time-out."""
-    rest: List[np.ndarray] = []
+    rest: List[Array] = []
     while True:
         array = np.empty((channels, samples), dtype=dtype)
         data, error = _library_read(lib, pointer, lock, array, _NO_DEADLINE, True)
@@ -743,7 +753,7 @@ class AnalogOutput(_AnalogTask):
         check(code, function)
         return queued.value
 
-    def _checked_data(self, data: Any) -> np.ndarray:
+    def _checked_data(self, data: Any) -> Array:
         """The data as a C-contiguous (channels, samples) array of the export's type,
         every value within what the output takes."""
         array = np.asarray(data)

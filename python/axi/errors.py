@@ -10,13 +10,13 @@ from . import _capi
 from .constants import Result
 
 if TYPE_CHECKING:
-    import numpy as np
+    from ._types import Array
 
 
 def error_text(code: int) -> str:
     """The library's text for a result code (AxiGetErrorString)."""
     length = ctypes.c_int(0)
-    text = _capi.library().AxiGetErrorString(ctypes.byref(length), int(code))
+    text: Optional[bytes] = _capi.library().AxiGetErrorString(ctypes.byref(length), int(code))
     return text.decode("utf-8", "replace") if text else ""
 
 
@@ -33,7 +33,7 @@ class AxiError(Exception):
         self.code = int(code)
         self.text = error_text(self.code) if text is None else text
         self.function = function
-        self.data: Optional["np.ndarray"] = None
+        self.data: Optional[Array] = None
         super().__init__(self.code, self.text)
 
     @property

@@ -199,10 +199,11 @@ class Task:
         key = (board, int(self.subsystem_type), self.element)
         with _registry_lock:
             earlier_ref = _open.get(key)
-        earlier = earlier_ref() if earlier_ref is not None else None
-        if earlier is not None and not earlier.closed:
+        previous = earlier_ref() if earlier_ref is not None else None
+        self._facts: _facts.SubsystemFacts
+        if previous is not None and not previous.closed:
             # The library closes it for this one; the driver's subsystem is still its.
-            self._facts = earlier._facts
+            self._facts = previous._facts
         else:
             self._facts = _facts.from_driver(board, int(self.subsystem_type), self.element)
         check(
@@ -553,7 +554,8 @@ class Task:
             *(byref(v) for v in values),
             *(byref(f) for f in flags),
         )
-        return ClockProperties(*(v.value for v in values), *(bool(f.value) for f in flags))
+        limits = [v.value for v in values]
+        return ClockProperties(*limits, *(bool(f.value) for f in flags))  # type: ignore[arg-type]
 
     def channel_list_properties(self) -> ChannelListProperties:
         """The largest channel list and the number of entries selected."""

@@ -5,6 +5,7 @@ import json
 import os
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -97,6 +98,7 @@ def run_installed(venv, folder, env):
     assert result.returncode == 0, result.stderr
     package_file, library_path, names = result.stdout.splitlines()
     assert package_file.startswith(str(venv))
+    assert (Path(package_file).parent / "py.typed").is_file()  # the type hints go with it
     assert names == "['SIM0', 'SIM1']"
     return library_path
 
