@@ -217,6 +217,19 @@ def library_path() -> Path:
     return _library_path
 
 
+_quick: Optional[ctypes.CDLL] = None
+
+
+def quick_library() -> ctypes.CDLL:
+    """The axi library again, through a handle whose calls keep the interpreter's lock:
+    for short calls that never wait (reads with no_wait), which then cost no hand-over
+    of that lock between threads. The library never calls back into Python."""
+    global _quick
+    if _quick is None:
+        _quick = declare(ctypes.PyDLL(str(library_path())))
+    return _quick
+
+
 def driver() -> ctypes.CDLL:
     """The driver library the axi library uses: the copy beside it, else the one the
     system's loader linked it with (found by its name among the loaded libraries)."""

@@ -42,6 +42,10 @@ Callback = Callable[[Array], object]
 # Codes with which the library reports a gap: the driver ran out of buffers, the queue
 # overflowed, or the library stopped the run itself because its queue was full.
 _GAP_CODES = (Result.OVERRUN, Result.DATA_QUEUE_OVERFLOW, Result.ABORTED)
+# Buffers kept for use again once their scans were copied out.
+_SPARE_BLOCKS = 8
+# How often the reader thread asks whether the run has ended by itself, at most.
+_RUN_STATE_PERIOD = 0.1
 # Longest single wait of a reader, so that Ctrl-C and close() are noticed soon.
 WAIT_SLICE = 0.05
 
@@ -68,6 +72,13 @@ class Stream:
         self._buffer_scans = max(1, buffer_scans)
         self._capacity = max(capacity, self._buffer_scans)
         self._peak = 0  # the most scans that waited here at once
+        # Buffers for the next pickups: made and touched once, and used again once their
+        # scans were copied out (fresh memory would be faulted in page by page).
+        self._spare: List[Array] = []
+        for _ in range(_SPARE_BLOCKS):
+            spare = np.empty((channels, self._buffer_scans), dtype=dtype)
+            spare.fill(0)
+            self._spare.append(spare)
         # How long the reader thread lets the library's buffers fill once it holds
         # `capacity` scans: half of what they take, so they never overflow.
         self._grace = 0.5 * library_scans / rate
@@ -107,6 +118,7 @@ class Stream:
     def _follow(self) -> None:
         seen_running = False
         full_since: Optional[float] = None
+        asked = 0.0
         while True:
             with self._cond:
                 if self._halt or self._ended:
@@ -128,8 +140,9 @@ class Stream:
                     return
             else:
                 full_since = None
-            if got == 0 and not full:
+            if got == 0 and not full and time.monotonic() - asked >= _RUN_STATE_PERIOD:
                 # Nothing came: has the run ended by itself (after it was seen running)?
+                asked = time.monotonic()
                 if self._running():
                     seen_running = True
                 elif seen_running and self.pickup(decide=False) == 0:  # what came meanwhile
@@ -152,7 +165,10 @@ class Stream:
                         return taken
                     if self._queued >= self._capacity:
                         break
-                array = np.empty((self._channels, self._buffer_scans), dtype=self._dtype)
+                with self._cond:
+                    array = self._spare.pop() if self._spare else None
+                if array is None:
+                    array = np.empty((self._channels, self._buffer_scans), dtype=self._dtype)
                 data, error = self._read(array)
                 got = data.shape[1]
                 taken += got
@@ -161,10 +177,13 @@ class Stream:
                         self._blocks.append(data)
                         self._queued += got
                         self._peak = max(self._peak, self._queued)
+                        self._cond.notify_all()
+                    elif len(self._spare) < _SPARE_BLOCKS:
+                        self._spare.append(array)  # nothing came into it
                     if error is not None:
                         self._error = self._as_gap(error)
                         self._ended = True
-                    self._cond.notify_all()
+                        self._cond.notify_all()
                 if error is not None or got < self._buffer_scans:
                     return taken
             if decide:
@@ -287,6 +306,8 @@ class Stream:
             if self._offset == front.shape[1]:
                 self._blocks.popleft()
                 self._offset = 0
+                if front.base is None and len(self._spare) < _SPARE_BLOCKS:
+                    self._spare.append(front)
         self._queued -= n
         return out[:, start : start + n]
 

@@ -12,7 +12,7 @@ from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequ
 
 import numpy as np
 
-from . import _checks, _facts, _stream
+from . import _capi, _checks, _facts, _stream
 from ._types import Array, DType
 from .constants import (
     BufferMode,
@@ -279,9 +279,10 @@ class AnalogInput(_AnalogTask):
         if not self._continuous():
             return
         lib, pointer, lock = self._lib, self._handle_pointer, self._call_lock
+        quick = _capi.quick_library()
 
         def read(array: Array) -> Tuple[Array, Optional[AxiError]]:
-            return _library_read(lib, pointer, lock, array, _NO_DEADLINE, True)
+            return _library_read(quick, pointer, lock, array, _NO_DEADLINE, True)
 
         def running() -> bool:
             # The library's wait with a time-out below a second only looks.
