@@ -1,8 +1,8 @@
 # Installs the build into a fresh prefix and uses it as a new user would: checks the files a
 # C/C++ developer needs are there (the library with its SONAME, relocatable run paths, the
-# header, axi.pc, the CMake package, the simulated driver, the tool), then builds an example
-# out of tree against the prefix, once through find_package(axi) and once through
-# pkg-config, and runs both. Usage:
+# header, axi.pc, the CMake package, the simulated driver, the tool and its man page), then
+# builds an example out of tree against the prefix, once through find_package(axi) and once
+# through pkg-config, and runs both. Usage:
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXAMPLE=... -DVERSION=... -DMAJOR=...
 #         -DC_COMPILER=... -DGENERATOR=... -P check-install.cmake
 set(prefix ${WORK_DIR}/prefix)
@@ -24,7 +24,7 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 foreach(file lib/libaxi.so.${VERSION} lib/libaxi.so.${MAJOR} lib/libaxi.so include/axi/axi.h
              lib/pkgconfig/axi.pc lib/cmake/axi/axiConfig.cmake
              lib/cmake/axi/axiConfigVersion.cmake lib/cmake/axi/axiTargets.cmake
-             lib/libvxdaapi64.so lib/libVXMEM64.so bin/axi)
+             lib/libvxdaapi64.so lib/libVXMEM64.so bin/axi share/man/man1/axi.1)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

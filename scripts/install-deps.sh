@@ -7,6 +7,9 @@ want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohman
 # The Python package: its tests, its type check, and installing it into a virtual
 # environment offline.
 want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip mypy)
+# The documentation: the C reference (Doxygen), the Python reference (Sphinx) and man,
+# which the man page's test renders the page with.
+want+=(doxygen python3-sphinx man-db groff-base)
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes, and the symbolizer.
 want+=(clang libclang-rt-14-dev llvm)
 if [ "${1:-all}" = all ]; then
