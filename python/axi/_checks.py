@@ -33,7 +33,9 @@ def _offered_channels(facts: SubsystemFacts) -> str:
 def _whole(name: str, value: object, minimum: int, maximum: int, what: str) -> int:
     """`value` as an int within minimum..maximum; booleans and fractions are refused."""
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise ValueError(f"{name}={value!r}: {what} must be a whole number, not {type(value).__name__}")
+        raise ValueError(
+            f"{name}={value!r}: {what} must be a whole number, not {type(value).__name__}"
+        )
     if isinstance(value, numbers.Integral):
         number = int(value)
     else:
@@ -144,7 +146,9 @@ def voltage_range(value: object, facts: SubsystemFacts, name: str = "range") -> 
         raise ValueError(f"{name}={value!r}: the range must be finite with low below high")
     if facts.ranges and (low_f, high_f) not in facts.ranges:
         offered = ", ".join(f"({_number_text(a)}, {_number_text(b)})" for a, b in facts.ranges)
-        raise ValueError(f"{name}={value!r} is not a range of the board; its ranges are {offered} (volts)")
+        raise ValueError(
+            f"{name}={value!r} is not a range of the board; its ranges are {offered} (volts)"
+        )
     return low_f, high_f
 
 
@@ -161,7 +165,8 @@ def rate(value: object, facts: SubsystemFacts, name: str = "rate") -> float:
         raise ValueError(f"{name}={value!r}: the rate must be a number of Hz") from None
     limits = ""
     if facts.clock_min is not None and facts.clock_max is not None:
-        limits = f"; the clock runs at {_number_text(facts.clock_min)} Hz to {_number_text(facts.clock_max)} Hz"
+        low, high = _number_text(facts.clock_min), _number_text(facts.clock_max)
+        limits = f"; the clock runs at {low} Hz to {high} Hz"
     if not (number > 0.0 and math.isfinite(number)):
         raise ValueError(f"{name}={value!r}: the rate must be above 0 Hz{limits}")
     if limits and not facts.clock_min <= number <= facts.clock_max:  # type: ignore[operator]
@@ -172,7 +177,9 @@ def rate(value: object, facts: SubsystemFacts, name: str = "rate") -> float:
 _E = Type[enum.IntEnum]
 
 
-def choice(name: str, value: object, kind: _E, allowed: Optional[Sequence[enum.IntEnum]] = None) -> int:
+def choice(
+    name: str, value: object, kind: _E, allowed: Optional[Sequence[enum.IntEnum]] = None
+) -> int:
     """A member of `kind` (or of `allowed`), given as the member or its number."""
     members = list(allowed) if allowed is not None else list(kind)
     if not isinstance(value, bool) and isinstance(value, numbers.Integral):

@@ -74,7 +74,9 @@ def from_driver(board: str, subsystem_type: int, element: int) -> SubsystemFacts
     return facts
 
 
-def _values(lib: ctypes.CDLL, handle: "ctypes._Pointer[c_int]", capability: int) -> List[Tuple[float, float]]:
+def _values(
+    lib: ctypes.CDLL, handle: "ctypes._Pointer[c_int]", capability: int
+) -> List[Tuple[float, float]]:
     count = c_int(0)
     first = c_double(0.0)
     second = c_double(0.0)

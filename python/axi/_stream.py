@@ -42,6 +42,7 @@ Callback = Callable[[Array], object]
 # Codes with which the library reports a gap: the driver ran out of buffers, the queue
 # overflowed, or the library stopped the run itself because its queue was full.
 _GAP_CODES = (Result.OVERRUN, Result.DATA_QUEUE_OVERFLOW, Result.ABORTED)
+CLOSED_TEXT = "the task was closed while a read waited"
 # Buffers kept for use again once their scans were copied out.
 _SPARE_BLOCKS = 8
 # How often the reader thread asks whether the run has ended by itself, at most.
@@ -300,7 +301,8 @@ class Stream:
         while filled < n:
             front = self._blocks[0]
             take = min(n - filled, front.shape[1] - self._offset)
-            out[:, start + filled : start + filled + take] = front[:, self._offset : self._offset + take]
+            at = start + filled
+            out[:, at : at + take] = front[:, self._offset : self._offset + take]
             filled += take
             self._offset += take
             if self._offset == front.shape[1]:
@@ -350,9 +352,7 @@ class Stream:
                     if self._ended or no_wait:
                         break
                     if closing():
-                        error = AxiError(
-                            Result.INVALID_TASK, "the task was closed while a read waited", self._function
-                        )
+                        error = AxiError(Result.INVALID_TASK, CLOSED_TEXT, self._function)
                         error.data = self._taken(array, filled)
                         raise error
                     left = deadline - time.monotonic()

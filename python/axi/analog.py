@@ -121,7 +121,9 @@ class _AnalogTask(Task):
             self.close()
             raise
 
-    def select_channels(self, channels: Channels, gain: int = 1, range: Optional[Range] = None) -> int:
+    def select_channels(
+        self, channels: Channels, gain: int = 1, range: Optional[Range] = None
+    ) -> int:
         """Selects the channels, one gain and the range in volts; returns the number of
         channel-list entries. Select channels before timing.
 
@@ -265,7 +267,8 @@ class AnalogInput(_AnalogTask):
         return actual
 
     def _continuous(self) -> bool:
-        return self._buffer_mode == BufferMode.CONTINUOUS and self._clock_mode != ClockMode.SINGLE_VALUE
+        clocked = self._clock_mode != ClockMode.SINGLE_VALUE
+        return self._buffer_mode == BufferMode.CONTINUOUS and clocked
 
     def _data_dtype(self) -> DType:
         return self._raw_dtype if self._raw else np.dtype(np.float64)
@@ -317,7 +320,9 @@ class AnalogInput(_AnalogTask):
             stream.append(data, None)
         stream.append(np.empty((self.channel_count, 0), self._data_dtype()), error)
 
-    def on_samples(self, samples_per_channel: int, callback: Optional[Callable[[Array], object]]) -> None:
+    def on_samples(
+        self, samples_per_channel: int, callback: Optional[Callable[[Array], object]]
+    ) -> None:
         """Calls `callback` with each block of `samples_per_channel` scans of the
         continuous run, in order, as a new (channels, samples) array; None removes it.
 
@@ -335,7 +340,8 @@ class AnalogInput(_AnalogTask):
         self._raise_kept()
         stream = self._resources.stream
         if stream is None:
-            self._stream_capacity = max(self._stream_capacity, samples + (self._samples_per_channel or 1))
+            room = samples + (self._samples_per_channel or 1)
+            self._stream_capacity = max(self._stream_capacity, room)
             self.start()
             stream = self._resources.stream
             assert stream is not None
@@ -404,7 +410,9 @@ class AnalogInput(_AnalogTask):
             stream = self._resources.stream
             assert stream is not None
         if stream.has_callback:
-            raise RuntimeError("on_samples() takes this run's data: read() is refused while it is set")
+            raise RuntimeError(
+                "on_samples() takes this run's data: read() is refused while it is set"
+            )
         if array is not None and array.dtype != self._data_dtype():
             raise TypeError(f"out holds {array.dtype} values; this run delivers {self._data_dtype()}")
         return stream.read(array, wanted, timeout, no_wait or self._stopped, self._closing.is_set)
@@ -415,14 +423,18 @@ class AnalogInput(_AnalogTask):
         ends it."""
         if no_wait or timeout < 1.0 or self._clock_mode == ClockMode.SINGLE_VALUE:
             # The library does not wait (its time-outs are whole seconds).
-            data, error = _library_read(self._lib, self._handle_pointer, self._call_lock, array, timeout, no_wait)
+            data, error = _library_read(
+                self._lib, self._handle_pointer, self._call_lock, array, timeout, no_wait
+            )
             if error is not None:
                 raise error
             return data
         result: List[Tuple[Array, Optional[AxiError]]] = []
 
         def run() -> None:
-            result.append(_library_read(self._lib, self._handle_pointer, None, array, timeout, no_wait))
+            result.append(
+                _library_read(self._lib, self._handle_pointer, None, array, timeout, no_wait)
+            )
 
         reader = threading.Thread(target=run, name=f"axi read {self.board_name}", daemon=True)
         reader.start()
@@ -430,7 +442,9 @@ class AnalogInput(_AnalogTask):
             while reader.is_alive():
                 if self._closing.is_set():
                     self._abort_waiting_read(reader)
-                    error = AxiError(Result.INVALID_TASK, "the task was closed while a read waited", _READS[array.dtype][0])
+                    error = AxiError(
+                        Result.INVALID_TASK, _stream.CLOSED_TEXT, _READS[array.dtype][0]
+                    )
                     error.data = result[0][0] if result else array[:, :0]
                     raise error
                 reader.join(_stream.WAIT_SLICE)
@@ -448,7 +462,6 @@ class AnalogInput(_AnalogTask):
     def _abort_waiting_read(self, reader: threading.Thread) -> None:
         self._lib.AxiSubsystemStop(self._handle_pointer, int(StopKind.ABORT))
         self._stopped = True
-        self._running = False
         reader.join()
 
     def _checked_out(self, out: Array, samples_per_channel: Optional[int]) -> Array:

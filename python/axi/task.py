@@ -182,7 +182,6 @@ class Task:
         self._closed = True
         # Set by stop(), cleared by start() and set_timing(): reads then only drain.
         self._stopped = False
-        self._running = False
         # The actual rate of the last set_timing(), None before.
         self.rate: Optional[float] = None
         self._buffer_mode: Optional[int] = None
@@ -338,7 +337,6 @@ class Task:
     def _start_library(self) -> None:
         self._call("AxiSubsystemStart", self._handle_pointer)
         self._stopped = False
-        self._running = True
 
     def _after_start(self) -> None:
         """Called once the library started a run."""
@@ -351,7 +349,6 @@ class Task:
         self._halt_stream()
         kind = StopKind.ORDERLY if orderly else StopKind.ABORT
         self._stopped = True
-        self._running = False
         self._call("AxiSubsystemStop", self._handle_pointer, int(kind))
         self._after_stop()
         self._raise_kept()
@@ -425,7 +422,6 @@ class Task:
             sync_mode,
         )
         self._stopped = False
-        self._running = False
         self._buffer_mode = mode
         self._clock_mode = clock_mode
         self.rate = actual.value
