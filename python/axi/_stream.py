@@ -45,8 +45,9 @@ _GAP_CODES = (Result.OVERRUN, Result.DATA_QUEUE_OVERFLOW, Result.ABORTED)
 CLOSED_TEXT = "the task was closed while a read waited"
 # Buffers kept for use again once their scans were copied out.
 _SPARE_BLOCKS = 8
-# How often the reader thread asks whether the run has ended by itself, at most.
-_RUN_STATE_PERIOD = 0.1
+# How long the reader thread lets the last notifications of a run that ended by itself
+# arrive before it takes what is left.
+_END_GRACE = 0.1
 # Longest single wait of a reader, so that Ctrl-C and close() are noticed soon.
 WAIT_SLICE = 0.05
 
@@ -98,6 +99,11 @@ class Stream:
         self._failure: Optional[BaseException] = None  # the reader thread's own failure
         self._ended = False  # no more scans will come
         self._halt = False
+        self._ending = False  # the run ended by itself; the reader thread takes the rest
+        # Guarded by _pickup_lock: the last read found less than a buffer; the run was
+        # seen running (a run that waits for a simultaneous start is idle before).
+        self._at_head = True
+        self._seen_running = False
         self._callback: Optional[Tuple[int, Callback]] = None
         self.callback_error: Optional[BaseException] = None
         self._thread = threading.Thread(target=self._run, name=f"axi reader {name}", daemon=True)
@@ -117,13 +123,23 @@ class Stream:
                 self._cond.notify_all()
 
     def _follow(self) -> None:
-        seen_running = False
         full_since: Optional[float] = None
-        asked = 0.0
         while True:
             with self._cond:
                 if self._halt or self._ended:
                     return
+                ending = self._ending
+            if ending:
+                # The run ended by itself. Its last notifications may still be on their
+                # way (a run that ran out of buffers queues its gap with one): they get
+                # a moment, then what is left is taken.
+                with self._cond:
+                    if not (self._halt or self._ended):
+                        self._cond.wait(_END_GRACE)
+                if self.pickup(decide=False, last=True) == 0:
+                    self.end()
+                self._deliver()
+                return
             got = self.pickup(decide=False)
             self._deliver()
             with self._cond:
@@ -141,31 +157,35 @@ class Stream:
                     return
             else:
                 full_since = None
-            if got == 0 and not full and time.monotonic() - asked >= _RUN_STATE_PERIOD:
-                # Nothing came: has the run ended by itself (after it was seen running)?
-                asked = time.monotonic()
-                if self._running():
-                    seen_running = True
-                elif seen_running and self.pickup(decide=False) == 0:  # what came meanwhile
-                    self.end()
-                    return
             if got < self._buffer_scans or full:
                 with self._cond:
-                    if not (self._halt or self._ended):
+                    if not (self._halt or self._ended or self._ending):
                         self._cond.wait(self._poll)
 
-    def pickup(self, decide: bool) -> int:
+    def pickup(self, decide: bool, last: bool = False) -> int:
         """Takes the buffers the library holds now, in order, until `capacity` scans
         wait here. With `decide` (a read), scans that waited that long are the reader
-        falling behind: the run ends here. Returns the scans taken."""
+        falling behind: the run ends here. Returns the scans taken.
+
+        Once a read found less than a buffer, the run state is asked before the next:
+        a read of a run that ended by itself would start it again. Such a run is then
+        left to the reader thread, which takes what is left (`last`)."""
         taken = 0
         with self._pickup_lock:
             while True:
                 with self._cond:
-                    if self._halt or self._ended:
+                    if self._halt or self._ended or (self._ending and not last):
                         return taken
                     if self._queued >= self._capacity:
                         break
+                if self._at_head and not last:
+                    if self._running():
+                        self._seen_running = True
+                    elif self._seen_running:
+                        with self._cond:
+                            self._ending = True
+                            self._cond.notify_all()
+                        return taken
                 with self._cond:
                     array = self._spare.pop() if self._spare else None
                 if array is None:
@@ -173,6 +193,7 @@ class Stream:
                 data, error = self._read(array)
                 got = data.shape[1]
                 taken += got
+                self._at_head = got < self._buffer_scans
                 with self._cond:
                     if got:
                         self._blocks.append(data)
