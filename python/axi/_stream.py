@@ -100,9 +100,8 @@ class Stream:
         self._ended = False  # no more scans will come
         self._halt = False
         self._ending = False  # the run ended by itself; the reader thread takes the rest
-        # Guarded by _pickup_lock: the last read found less than a buffer; the run was
-        # seen running (a run that waits for a simultaneous start is idle before).
-        self._at_head = True
+        # Guarded by _pickup_lock: the run was seen running (a run that waits for a
+        # simultaneous start is idle before).
         self._seen_running = False
         self._callback: Optional[Tuple[int, Callback]] = None
         self.callback_error: Optional[BaseException] = None
@@ -167,9 +166,9 @@ class Stream:
         wait here. With `decide` (a read), scans that waited that long are the reader
         falling behind: the run ends here. Returns the scans taken.
 
-        Once a read found less than a buffer, the run state is asked before the next:
-        a read of a run that ended by itself would start it again. Such a run is then
-        left to the reader thread, which takes what is left (`last`)."""
+        The run state is asked before each read: a read of a run that ended by itself
+        would start it again. Such a run is left to the reader thread, which takes what
+        is left (`last`)."""
         taken = 0
         with self._pickup_lock:
             while True:
@@ -178,7 +177,7 @@ class Stream:
                         return taken
                     if self._queued >= self._capacity:
                         break
-                if self._at_head and not last:
+                if not last:
                     if self._running():
                         self._seen_running = True
                     elif self._seen_running:
@@ -193,7 +192,6 @@ class Stream:
                 data, error = self._read(array)
                 got = data.shape[1]
                 taken += got
-                self._at_head = got < self._buffer_scans
                 with self._cond:
                     if got:
                         self._blocks.append(data)

@@ -288,9 +288,10 @@ class AnalogInput(_AnalogTask):
             return _library_read(quick, pointer, lock, array, _NO_DEADLINE, True)
 
         def running() -> bool:
-            # The library's wait with a time-out below a second only looks.
+            # The library's wait with a time-out below a second only looks; through the
+            # handle that keeps the interpreter's lock, the read that follows comes at once.
             with lock:
-                code = lib.AxiSubsystemWaitUntilDone(pointer, 0.5)
+                code = quick.AxiSubsystemWaitUntilDone(pointer, 0.5)
             return bool(code == Result.TIMEOUT)
 
         samples = self._samples_per_channel or 1
