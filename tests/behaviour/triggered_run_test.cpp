@@ -37,15 +37,20 @@ class TriggeredRunTest : public SimulatedBoardTest {
               AXI_OK);
   }
 
-  // The scans that have arrived, without waiting.
-  std::vector<double> Arrived() {
-    std::vector<double> volts(kScans);
+  // A read of one buffer's scans that waits up to `timeout` seconds for them.
+  int Read(std::vector<double>* volts, double timeout) {
+    volts->assign(kScans, -99.0);
     unsigned size = kScans, samples = kScans, channels = 1;
-    EXPECT_EQ(
-        AxiReadDblData2D(&size, volts.data(), &task_, &samples, &channels, 1.0, AXI_READ_NO_WAIT),
-        AXI_OK);
-    volts.resize(samples);
-    return volts;
+    const int result =
+        AxiReadDblData2D(&size, volts->data(), &task_, &samples, &channels, timeout, AXI_READ_WAIT);
+    volts->resize(samples);
+    return result;
+  }
+
+  // Nothing has come: a read that waits for a buffer times out.
+  void ExpectNothingYet() {
+    std::vector<double> volts;
+    EXPECT_EQ(Read(&volts, 0.05), AXI_E_TIMEOUT);
   }
 
   // Moves the clock to `tick` ticks after the start (at model time 0).
@@ -58,9 +63,10 @@ class TriggeredRunTest : public SimulatedBoardTest {
   // first + kScans and not before; it begins with the value at `first`.
   void ExpectFirstScanAt(unsigned first) {
     AdvanceTo(first + kScans - 1);
-    EXPECT_TRUE(Arrived().empty()) << "a buffer before tick " << first + kScans;
+    ExpectNothingYet();
     AdvanceTo(first + kScans);
-    const std::vector<double> volts = Arrived();
+    std::vector<double> volts;
+    ASSERT_EQ(Read(&volts, 5.0), AXI_OK);
     ASSERT_EQ(volts.size(), kScans);
     for (unsigned i = 0; i < kScans; ++i) {
       EXPECT_NEAR(volts[i], SineAtTick(first + i), kLsb) << "scan " << i;
@@ -83,12 +89,6 @@ TEST_P(ThresholdRun, BeginsAtTheFirstScanBeyondTheLevel) {
   const ThresholdCase& c = GetParam();
   ASSERT_EQ(AxiSetTrigger(&task_, AXI_TRIGGER_THRESHOLD, c.polarity, 2.5), AXI_OK);
   ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
-  AdvanceTo(c.firstTick - 1);
-  // Nothing came: a read that waits for a scan times out.
-  std::vector<double> volts(1);
-  unsigned size = 1, samples = 1, channels = 1;
-  EXPECT_EQ(AxiReadDblData2D(&size, volts.data(), &task_, &samples, &channels, 0.02, AXI_READ_WAIT),
-            AXI_E_TIMEOUT);
   ExpectFirstScanAt(c.firstTick);
   const double first = SineAtTick(c.firstTick);
   const double before = SineAtTick(c.firstTick - 1);
@@ -107,7 +107,7 @@ TEST_F(TriggeredRunTest, AnExternalTriggerBeginsAtTheTickAfterTheEdge) {
   ASSERT_EQ(AxiSetTrigger(&task_, AXI_TRIGGER_EXTERNAL, AXI_POLARITY_NEGATIVE, 0.0), AXI_OK);
   ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
   AdvanceTo(200);
-  EXPECT_TRUE(Arrived().empty());
+  ExpectNothingYet();
   ASSERT_EQ(vxSimTrigger("SIM0", VX_SS_AI, 0), 0);
   ExpectFirstScanAt(201);
 }
