@@ -70,12 +70,11 @@ class Subsystem {
   // A wrap-mode run never ends by itself.
   bool StreamWraps() const { return stream_.wrap; }
   // The run waits for its start trigger: it follows real time, whatever the speed.
-  bool StreamAwaitsTrigger() const {
-    return Streaming() && stream_.trigger.wait != StartWait::kNone;
-  }
+  bool StreamAwaitsTrigger() const { return Streaming() && stream_.trigger.Waiting(); }
   // An edge at the trigger input (vxSimTrigger): a run waiting for an external start
-  // trigger begins at the next tick it reaches. Ignored otherwise, as a board ignores an
-  // edge it is not waiting for (subsystem_trigger.cpp).
+  // trigger begins at the next tick it reaches; one that began and waits for an external
+  // reference trigger takes it there. Ignored otherwise, as a board ignores an edge it is
+  // not waiting for (subsystem_trigger.cpp).
   void ExternalEdge();
   double NextTickTime() const { return stream_.TickTime(stream_.tick); }
   // Processes the run's ticks due by `target` (model time) and before `limit` (at
@@ -198,17 +197,23 @@ class Subsystem {
   void FreezeCount(double now);
   void MoveAllToDone();
 
-  // Start triggers of clocked runs (subsystem_trigger.cpp).
-  void ArmStartTrigger();
+  // Start and reference triggers of clocked runs (subsystem_trigger.cpp).
+  void ArmTriggers();
   // The subsystem lists the channels that compare threshold levels themselves.
   bool ComparesLevelsItself() const;
-  // The level a threshold trigger compares with: the threshold DAC's output, or the
+  // The level a threshold start trigger compares with: the threshold DAC's output, or the
   // subsystem's own level when it lists the channels that compare levels themselves.
   double ThresholdLevel() const;
-  // Whether the trigger comes at the run's current tick (the run still waits for it).
-  bool StartTriggerComes();
-  // The trigger came at the current tick: it becomes tick 0 of the run.
+  // Whether the watched trigger comes at the run's current tick.
+  bool TriggerComes(TriggerWatch& watch, double level);
+  // The start trigger came at the current tick: it becomes tick 0 of the run.
   void BeginAtTrigger();
+  // Looks for the reference trigger at the current tick; when it comes, the run's end
+  // is set a post-trigger count of scans later.
+  void WatchReference();
+  // The input's run reached its end after the reference trigger: the buffer in process
+  // is finished with the scans it holds and the run stops.
+  void EndAtReference(std::vector<unsigned>& messages);
 
   // Clocked runs (subsystem_stream.cpp).
   double RunRate() const;

@@ -37,17 +37,18 @@ class TriggeredRunTest : public SimulatedBoardTest {
               AXI_OK);
   }
 
-  // A read of one buffer's scans that waits up to `timeout` seconds for them.
-  int Read(std::vector<double>* volts, double timeout) {
-    volts->assign(kScans, -99.0);
-    unsigned size = kScans, samples = kScans, channels = 1;
+  // A read of `scans` scans (one buffer's unless told) that waits up to `timeout` seconds.
+  int Read(std::vector<double>* volts, double timeout, unsigned scans = kScans) {
+    volts->assign(scans, -99.0);
+    unsigned size = scans, samples = scans, channels = 1;
     const int result =
         AxiReadDblData2D(&size, volts->data(), &task_, &samples, &channels, timeout, AXI_READ_WAIT);
     volts->resize(samples);
     return result;
   }
 
-  // Nothing has come: a read that waits for a buffer times out.
+  // Nothing has come: a read that waits for a buffer times out (the library keeps whole
+  // seconds of a timeout, so this one looks without waiting).
   void ExpectNothingYet() {
     std::vector<double> volts;
     EXPECT_EQ(Read(&volts, 0.05), AXI_E_TIMEOUT);
@@ -116,6 +117,35 @@ TEST_F(TriggeredRunTest, ASoftwareTriggerBeginsAtTheStart) {
   ASSERT_EQ(AxiSetTrigger(&task_, AXI_TRIGGER_SOFTWARE, AXI_POLARITY_POSITIVE, 0.0), AXI_OK);
   ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
   ExpectFirstScanAt(0);
+}
+
+// The sine rises through 2.5 V at tick 84: with 5 post-trigger scans the run keeps scans
+// 0..88 and ends, its last buffer holding 9 scans, and nothing comes after them. (The
+// library's buffers stay queued in the driver, so a read asking for more than is left
+// waits for its timeout: 9 is asked for.)
+TEST_F(TriggeredRunTest, AReferenceTriggerEndsTheRunAfterThePostTriggerScans) {
+  ASSERT_EQ(AxiSetReferenceTrigger(&task_, AXI_TRIGGER_THRESHOLD, AXI_POLARITY_POSITIVE, 5, 2.5, 0),
+            AXI_OK);
+  ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
+  std::vector<double> all;
+  for (unsigned tick = kScans; tick <= 80; tick += kScans) {
+    AdvanceTo(tick);
+    std::vector<double> volts;
+    ASSERT_EQ(Read(&volts, 5.0), AXI_OK);
+    ASSERT_EQ(volts.size(), kScans) << "at tick " << tick;
+    all.insert(all.end(), volts.begin(), volts.end());
+  }
+  AdvanceTo(88);
+  ExpectNothingYet();
+  AdvanceTo(200);
+  std::vector<double> volts;
+  ASSERT_EQ(Read(&volts, 5.0, 9), AXI_OK);
+  all.insert(all.end(), volts.begin(), volts.end());
+  ExpectNothingYet();  // nothing after the end
+  ASSERT_EQ(all.size(), 89u);
+  for (unsigned i = 0; i < all.size(); ++i) {
+    EXPECT_NEAR(all[i], SineAtTick(i), kLsb) << "scan " << i;
+  }
 }
 
 }  // namespace

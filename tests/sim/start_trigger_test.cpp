@@ -199,6 +199,79 @@ TEST_F(StartTrigger, TriggeringAMissingSubsystemIsRefused) {
   EXPECT_EQ(vxSimTrigger("D", VX_SS_CT, 0), VXE_NOT_SUPPORTED);
 }
 
+// Reference triggers: the run goes on from its start until the reference comes, keeps the
+// post-trigger scans from the reference's tick on, then ends, its last buffer finished
+// with the scans it holds. Two buffers of 40 scans of the triangle on channel 0 of board D.
+class ReferenceTrigger : public StartTrigger {
+ protected:
+  void SetUp() override {
+    StartTrigger::SetUp();
+    ss_ = Subsystem("D", VX_SS_AI, 0);
+    ASSERT_EQ(vxDaSetNotificationWindow(ss_, receiver_.Target(), 5), 0);
+  }
+
+  void Start(unsigned reference, unsigned postScans) {
+    ASSERT_EQ(vxDaSetReferenceTrigger(ss_, reference), 0) << vxSimLastError();
+    ASSERT_EQ(vxDaSetReferenceThresholdChannel(ss_, 0), 0);
+    ASSERT_EQ(vxDaSetReferenceThresholdLevel(ss_, 1.01), 0);
+    ASSERT_EQ(vxDaSetPostTriggerScanCount(ss_, postScans), 0);
+    for (VxBufferHandle& b : buffers_) {
+      b = NewBuffer(40, 2);
+      ASSERT_EQ(vxDaPutBuffer(ss_, b), 0);
+    }
+    ASSERT_EQ(vxDaConfig(ss_), 0);
+    ASSERT_EQ(vxDaStart(ss_), 0);
+    now_ = 0.0;
+  }
+
+  // The run ends at tick `end`, having written scans 0 .. end - 1 (the triangle's 0.02 V a
+  // tick): running before, idle with both buffers done after.
+  void ExpectEndAt(unsigned end) {
+    Step(end - 1);
+    EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_RUNNING);
+    Step(end);
+    EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
+    EXPECT_EQ(QueuesOf(ss_), (std::vector<int>{0, 2, 0}));
+    EXPECT_EQ(ValidOf(buffers_[0]), 40u);
+    ASSERT_EQ(ValidOf(buffers_[1]), end - 40);
+    EXPECT_EQ(WordsOf<uint16_t>(buffers_[1], end - 40).back(), Code(0.02 * (end - 1)));
+    EXPECT_TRUE(receiver_.WaitFor(VX_MSG_QUEUE_STOPPED, 1));
+    EXPECT_EQ(
+        Messages(receiver_.Take()),
+        (std::vector<unsigned>{VX_MSG_BUFFER_DONE, VX_MSG_BUFFER_DONE, VX_MSG_QUEUE_STOPPED}));
+    Step(end + 100);
+    EXPECT_EQ(ValidOf(buffers_[1]), end - 40) << "nothing after the end";
+  }
+
+  Receiver receiver_;
+  VxSubsystemHandle ss_ = 0;
+  VxBufferHandle buffers_[2] = {0, 0};
+};
+
+// The triangle rises through 1.01 V at tick 51: scans 51..55 are the five post-trigger
+// scans, and the run ends at tick 56, when scan 55 is written.
+TEST_F(ReferenceTrigger, AThresholdReferenceEndsThePostTriggerScansAfterIt) {
+  Start(VX_TRIG_THRESHOLD_POSITIVE, 5);
+  ExpectEndAt(56);
+}
+
+// An edge after tick 60 is the reference at tick 61; without post-trigger scans the run
+// ends there, keeping the scans before it.
+TEST_F(ReferenceTrigger, AnExternalReferenceWithoutPostTriggerScansEndsAtOnce) {
+  Start(VX_TRIG_EXTERNAL_NEGATIVE, 0);
+  Step(60);
+  ASSERT_EQ(vxSimTrigger("D", VX_SS_AI, 0), 0);
+  ExpectEndAt(61);
+}
+
+TEST_F(ReferenceTrigger, ASoftwareReferenceNeverEndsTheRun) {
+  Start(VX_TRIG_SOFTWARE, 5);
+  ASSERT_EQ(vxSimTrigger("D", VX_SS_AI, 0), 0);
+  Step(79);
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_RUNNING);
+  EXPECT_EQ(ValidOf(buffers_[1]), 39u);
+}
+
 // At speed 0 a clocked run moves as fast as its buffers allow; one waiting for a trigger
 // that never comes must keep to real time, else the clock thread would look for it
 // forever and never let the host in. Input 1's short run ends first (the waiting run was
