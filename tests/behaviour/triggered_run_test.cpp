@@ -1,7 +1,8 @@
-// Triggered runs through the library on the built-in board SIM0, on the manual clock: a
-// continuous run with buffers of 10 scans at 1 kHz returns nothing before its start
-// trigger, then scans from the tick of the trigger on. Channel 0 carries SIM0's 5 V sine of
-// 1 Hz; threshold levels go out on its 8-bit DAC (2.5 V is one of its steps).
+// Triggered runs through the library on SIM0's analog input and threshold DAC, on the
+// manual clock from model time 0: a continuous run with buffers of 10 scans at 1 kHz
+// returns nothing before its start trigger, then scans from the tick of the trigger on.
+// Channel 0 carries the default 5 V sine of 1 Hz; threshold levels go out on the 8-bit DAC
+// (2.5 V is one of its steps).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,12 @@ constexpr unsigned kScans = 10;  // per buffer
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLsb = 20.0 / 65536.0;  // SIM0's input code step over -10..10 V
 
+const char* const kSim0 = R"({"clock": "manual", "boards": [
+  {"name": "SIM0", "model": "KR1108", "subsystems": [
+    {"type": 0, "element": 0},
+    {"type": 1, "element": 0},
+    {"type": 1, "element": 1, "channels": 1, "resolution": 8, "clock": null}]}]})";
+
 double SineAtTick(unsigned tick) {
   return 5.0 * std::sin(2.0 * kPi * tick / kRate);
 }
@@ -27,7 +34,7 @@ class TriggeredRunTest : public SimulatedBoardTest {
  protected:
   void SetUp() override {
     SimulatedBoardTest::SetUp();
-    ASSERT_EQ(vxSimSetClock(1), 0);
+    ASSERT_EQ(vxSimLoadConfig(kSim0), 0) << vxSimLastError();
     task_ = Create(AXI_SS_ANALOG_INPUT, 0);
     int count = 0;
     ASSERT_EQ(AxiSelectChannels(&count, &task_, "0", 1, -10.0, 10.0), AXI_OK);
