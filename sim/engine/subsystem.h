@@ -32,8 +32,10 @@ class Subsystem {
   int Element() const { return desc_.element; }
   bool Is(int type) const { return desc_.type == type; }
 
-  // Wiring done once all subsystems exist: the outputs that loopback inputs follow.
+  // Wiring done once all subsystems exist: the outputs that loopback inputs follow, and
+  // the port or output that the trigger input follows (description key triggerInput).
   void SetLoopSource(int channel, const Subsystem* source);
+  void SetTriggerSource(const Subsystem* source) { triggerSource_ = source; }
 
   // ---- Holding: one live handle at a time -----------------------------------------
   uint64_t holder = 0;       // the live subsystem handle, 0 when free
@@ -161,6 +163,8 @@ class Subsystem {
   // The last output in volts (AO) or as a port value (DOUT), for loopback inputs.
   double OutputVolts(int channel) const;
   uint32_t OutputPort() const;
+  // A digital input's port value now, masked to its lines.
+  uint32_t InputPort(double now) const;
 
   // ---- Buffer queues (subsystem_buffers.cpp) ----------------------------------------
   unsigned BytesPerSample() const { return desc_.resolution > 16 ? 4u : 2u; }
@@ -206,6 +210,8 @@ class Subsystem {
   double ThresholdLevel() const;
   // Whether the watched trigger comes at the run's current tick.
   bool TriggerComes(TriggerWatch& watch, double level);
+  // The wired trigger input's state at model time `now` (subsystem_trigger.cpp).
+  bool TriggerInputHigh(double now) const;
   // The start trigger came at the current tick: it becomes tick 0 of the run.
   void BeginAtTrigger();
   // Looks for the reference trigger at the current tick; when it comes, the run's end
@@ -267,6 +273,7 @@ class Subsystem {
   std::vector<std::optional<int64_t>> outputCodes_;  // AO, per channel
   std::optional<uint32_t> portValue_;                // DOUT
   std::vector<const Subsystem*> loopSources_;        // per channel
+  const Subsystem* triggerSource_ = nullptr;         // what the trigger input is wired to
 };
 
 }  // namespace vxsim

@@ -75,8 +75,15 @@ bool Subsystem::TriggerComes(TriggerWatch& watch, double level) {
   if (watch.lookedAt == tick) return false;  // looked at already: it did not come
   watch.lookedAt = tick;
   if (watch.source == TriggerSource::kExternal) {
-    const bool came = watch.edge;
+    bool came = watch.edge;
     watch.edge = false;
+    if (triggerSource_ != nullptr) {  // the wired input's edge, between two ticks
+      const bool high = TriggerInputHigh(stream_.TickTime(tick));
+      const bool before = watch.previous != 0.0;
+      came = came || (watch.seenOne && (watch.rising ? !before && high : before && !high));
+      watch.previous = high ? 1.0 : 0.0;
+      watch.seenOne = true;
+    }
     return came;
   }
   const double compared = InputValue(watch.channel, stream_.TickTime(tick), tick) * watch.gain;
@@ -84,6 +91,18 @@ bool Subsystem::TriggerComes(TriggerWatch& watch, double level) {
   watch.previous = compared;
   watch.seenOne = true;
   return came;
+}
+
+bool Subsystem::TriggerInputHigh(double now) const {
+  const TriggerInputDesc& wired = *desc_.triggerInput;
+  switch (triggerSource_->Type()) {
+    case VX_SS_AO:
+      return triggerSource_->OutputVolts(wired.channel) >= wired.level;
+    case VX_SS_DOUT:
+      return ((triggerSource_->OutputPort() >> wired.line) & 1u) != 0;
+    default:
+      return ((triggerSource_->InputPort(now) >> wired.line) & 1u) != 0;
+  }
 }
 
 void Subsystem::BeginAtTrigger() {
