@@ -31,14 +31,10 @@ struct AcquireOptions {
   double gain = 1;
   bool differential = false;
   double rate = 1000.0;
-  unsigned long long samples = 0;
-  double duration = 0.0;
-  bool continuous = false;
+  LengthOptions length;
   TriggerChoice trigger;
   double timeout = 0.0;
-  std::string output;
-  std::string format;
-  std::string plot;
+  OutputOptions out;
   SensorChoice sensor;
 };
 
@@ -88,14 +84,14 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CheckSensorChoice(options.sensor);
   const std::string board = ResolveBoard(options.device.board);
   RefuseUnpacedSimulatedInput("acquire");
-  const SubsystemDescription d =
-      DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
-  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
+  const ClockedRunChoice choice =
+      ChooseClockedRun(board, AXI_SS_ANALOG_INPUT, options.device.element, options.channels,
+                       options.range, options.rate);
+  const SubsystemDescription& d = choice.d;
+  const std::string& name = choice.name;
 
   AnalogInputSettings settings;
-  settings.board = board;
-  settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
+  choice.Fill(settings);
   if (options.differential && !d.differential) {
     ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
   }
@@ -103,64 +99,37 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
     ThrowUsage(name + " has no single-ended inputs; give --differential");
   }
   settings.differential = options.differential;
-  const auto range = ChosenRange(options.range, d, name);
-  settings.rangeMin = range.first;
-  settings.rangeMax = range.second;
   settings.gain = CheckedGain(options.gain, d, name);
   CheckRate(options.rate, d, name);
-  settings.rate = options.rate;
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
-  settings.scans =
-      ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
-  settings.continuous = options.continuous;
+  settings.scans = ChosenScans(options.length.samples, options.length.duration, options.rate,
+                               options.length.continuous ? 0.0 : 1.0);
+  settings.continuous = options.length.continuous;
   settings.trigger = options.trigger;
   settings.sensor = options.sensor;
-  CheckTrigger(settings.trigger, d, settings.channels, range, name);
+  CheckTrigger(settings.trigger, d, settings.channels, choice.range, name);
 
   // Outputs before the run: a path that cannot be written is refused now.
-  if (!options.plot.empty()) CheckPlotPath(options.plot);
-  std::unique_ptr<SampleSink> data = MakeDataSink(options.output, options.format);
+  if (!options.out.plot.empty()) CheckPlotPath(options.out.plot);
+  std::unique_ptr<SampleSink> data = MakeDataSink(options.out.output, options.out.format);
   std::unique_ptr<SvgPlot> plot;
-  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+  if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
 
   AnalogInputRun run(settings);
-  if (run.Rate() != options.rate) {
-    std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
-                 name.c_str(), Number(run.Rate()).c_str(), Number(options.rate).c_str());
-  }
-
-  RunInfo info;
-  info.board = board;
-  info.model = DescribeBoardTexts(board).model;
-  info.subsystem =
-      std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
-  info.channels = settings.channels;
-  for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
-  info.rate = run.Rate();
-  info.rangeMin = settings.rangeMin;
-  info.rangeMax = settings.rangeMax;
-  info.gain = settings.gain;
-  info.inputConfiguration = settings.differential ? "differential" : "single-ended";
-  info.resolution = d.resolution;
-  info.units = SensorUnits(options.sensor);
-  info.startTime = UtcTimestamp();
+  NoteNearestRate(name, run.Rate(), options.rate);
 
   ChannelSummary summary;
-  SinkSet sinks;
-  sinks.Add(&summary);
-  sinks.Add(data.get());
-  if (plot) sinks.Add(plot.get());
-  sinks.Begin(info);
+  SinkSet sinks{&summary, data.get(), plot.get()};
+  sinks.Begin(InputRunInfo(settings, run.Rate(), d.resolution));
 
   if (settings.scans == 0) {
     std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
                  ChannelString(settings.channels).c_str(), Number(run.Rate()).c_str());
   }
   // The summary goes where the data does not.
-  const bool dataOnStdout = options.output.empty() || options.output == "-";
-  std::FILE* report = dataOnStdout ? stderr : stdout;
+  std::FILE* report = SummaryStream(options.out.output);
   ProgressLine progress(run.Rate());
   AnalogInputResult result;
   try {
@@ -178,7 +147,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   progress.Finish();
   sinks.End();
   summary.Print(report, result.elapsed, result.overruns, result.interrupted);
-  if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
+  if (result.interrupted && !options.length.continuous) exit = ExitClass::kInterrupted;
 }
 
 }  // namespace
@@ -201,12 +170,7 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                     "Differential inputs (default: single-ended)");
   AddRealOption(command, "-r,--rate", options.rate,
                 "Sample clock in Hz (within the board's limits)", AnyReal("Hz"));
-  AddScansOption(command, options.samples, "Samples per channel");
-  AddRealOption(command, "-d,--duration", options.duration,
-                "Seconds of data (default: 1 s when neither --samples nor --duration is given)",
-                Above(0.0, "s"), ShowDefault::kNo);
-  command->add_flag("--continuous", options.continuous,
-                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+  AddLengthOptions(command, options.length, "data");
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
@@ -221,11 +185,9 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                 "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
                 "late needs more)",
                 Above(0.0, "s"), ShowDefault::kNo);
-  command->add_option("-o,--output", options.output,
-                      "Output file: .csv or .h5 (default: CSV to standard output)");
-  command->add_option("--format", options.format, "Output format (default: from the file name)")
-      ->check(CLI::IsMember({"csv", "hdf5"}));
-  command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
+  AddOutputOptions(
+      command, options.out, "Output file: .csv or .h5 (default: CSV to standard output)",
+      "Output format (default: from the file name)", "Also draw the waveforms into this SVG file");
   AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "axi/axi.h"
+#include "board_catalogue.h"
 #include "csv_sink.h"
 #include "hdf5_sink.h"
 #include "tool_error.h"
@@ -29,6 +31,29 @@ std::string UtcTimestamp() {
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                 static_cast<int>(millis));
   return text;
+}
+
+RunInfo InputRunInfo(const AnalogInputSettings& settings, double rate, int resolution) {
+  RunInfo info;
+  info.board = settings.board;
+  info.model = DescribeBoardTexts(settings.board).model;
+  info.subsystem =
+      std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
+  info.channels = settings.channels;
+  for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
+  info.rate = rate;
+  info.rangeMin = settings.rangeMin;
+  info.rangeMax = settings.rangeMax;
+  info.gain = settings.gain;
+  info.inputConfiguration = settings.differential ? "differential" : "single-ended";
+  info.resolution = resolution;
+  info.units = SensorUnits(settings.sensor);
+  info.startTime = UtcTimestamp();
+  return info;
+}
+
+std::FILE* SummaryStream(const std::string& output) {
+  return output.empty() || output == "-" ? stderr : stdout;
 }
 
 namespace {
