@@ -1,6 +1,8 @@
-// Start triggers of clocked runs on the manual clock: a run waiting for its trigger fills
-// nothing; its first scan is the one of the tick at which a threshold is crossed or after
-// an external edge came (vxSimTrigger); a software trigger begins at once.
+// Start and reference triggers of clocked runs on the manual clock: a run waiting for its
+// trigger fills nothing; its first scan is the one of the tick at which a threshold is
+// crossed, or the first after an external edge came (vxSimTrigger, or a port line or
+// output wired as its trigger input); a software trigger begins at once. A reference
+// trigger ends the run after its post-trigger scans.
 #include <chrono>
 #include <cmath>
 #include <ostream>
@@ -16,22 +18,18 @@ namespace {
 constexpr double kTick = 0.001;  // the default 1 kHz clock
 constexpr unsigned kScans = 10;  // scans of each input buffer
 
-// Channel 0 and 1: 5 V triangles of 1 Hz, 0.02 V per tick rising up to 5 V at 0.25 s, then
-// falling; channel 2 a fixed 0 V. D compares through its 8-bit threshold DAC (AO 1, the
-// highest output element); O compares levels itself on channels 0 and 1.
+// Channel 0: a 5 V triangle of 1 Hz, 0.02 V per tick rising up to 5 V at 0.25 s, then
+// falling. D compares through its 8-bit threshold DAC (AO 1, the highest output
+// element); O compares levels itself on channels 0 and 1.
 const char* const kBoards = R"({"clock": "manual", "boards": [
   {"name": "D", "subsystems": [
     {"type": 0, "element": 0, "channels": 4, "gains": [1, 2], "signals": {
-       "0": {"shape": "triangle", "amplitude": 5, "frequency": 1},
-       "1": {"shape": "triangle", "amplitude": 5, "frequency": 1},
-       "2": {"shape": "dc", "value": 0}}},
+       "0": {"shape": "triangle", "amplitude": 5, "frequency": 1}}},
     {"type": 1, "element": 0, "channels": 1},
     {"type": 1, "element": 1, "channels": 1, "resolution": 8, "clock": null}]},
   {"name": "O", "subsystems": [
     {"type": 0, "element": 0, "channels": 4, "values": {"105": [[0, 0], [1, 0]]},
-     "signals": {
-       "0": {"shape": "triangle", "amplitude": 5, "frequency": 1},
-       "1": {"shape": "triangle", "amplitude": 5, "frequency": 1}}}]}]})";
+     "signals": {"0": {"shape": "triangle", "amplitude": 5, "frequency": 1}}}]}]})";
 
 // The 16-bit binary code of `volts` on -10..10 V, as the board converts a sample.
 uint16_t Code(double volts) {
