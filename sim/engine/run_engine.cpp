@@ -55,6 +55,14 @@ int64_t SteadyNs() {
 // nanoseconds) to take it before the run goes on.
 constexpr int64_t kLetInNs = 20000;
 
+// On the real-time clock a pass ends after this long (real time, nanoseconds) even with
+// runs still due, and the thread gives the lock up for kGiveUp before the next: a run
+// whose ticks come faster than the thread makes them is due whenever it looks, and a host
+// thread taking the lock back (after a post, or woken from a wait) is counted by nothing
+// that would let it in between steps.
+constexpr int64_t kLongestPassNs = 5000000;
+constexpr std::chrono::microseconds kGiveUp{100};
+
 // With no clocked run left the thread waits this long for the next before it ends, so
 // a run started again soon after the last one finds it still there.
 constexpr std::chrono::milliseconds kIdleLinger{1000};
@@ -99,13 +107,14 @@ void RunEngine::EndPass() {
   passDone_.notify_all();
 }
 
-void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace,
+bool RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace,
                      double manualTarget) {
   const uint64_t generation = sim.generation;
+  const int64_t until = SteadyNs() + kLongestPassNs;
   std::vector<Due> due;
   std::vector<unsigned> messages;
   while (sim.generation == generation && !MustEnd()) {
-    if (sim.clock.IsManual() != (pace == Pace::kManual)) return;  // the other pace took over
+    if (sim.clock.IsManual() != (pace == Pace::kManual)) return false;  // the other pace took over
     const double now = sim.clock.Now();
     const bool asFastAsBuffers = pace == Pace::kRealTime && sim.clock.Speed() == 0.0;
     due.clear();
@@ -140,7 +149,7 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
       sim.PostAll(lock, *gaveUp, messages);
       continue;
     }
-    if (due.empty()) return;
+    if (due.empty()) return false;
     const auto first = std::min_element(due.begin(), due.end(), Before);
     // It may run on until the next run's tick; at that same instant only if it goes first.
     double limit = kForever;
@@ -160,12 +169,14 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
     PendingFill fill;
     const double reached =
         s.StreamTicks(first->target, limit, atLimit, messages, waitForBuffers, &fill);
-    if (reached == -kForever) return;  // no progress (cannot happen: `first` was due)
+    if (reached == -kForever) return false;  // no progress (cannot happen: `first` was due)
     if (pace == Pace::kManual) sim.clock.AdvanceTo(std::min(reached, manualTarget));
     if (fill.count > 0) FillUnlocked(sim, lock, s, fill);
     if (!messages.empty()) sim.PostAll(lock, s, messages);  // `s` may be gone after this
     LetWaitersIn(sim, lock);
+    if (pace == Pace::kRealTime && SteadyNs() >= until) return true;
   }
+  return false;
 }
 
 void RunEngine::FillUnlocked(Simulator& sim, std::unique_lock<std::mutex>& lock, Subsystem& s,
@@ -296,9 +307,13 @@ void RunEngine::ThreadMain(Simulator* sim) {
         if (!again || MustEnd() || sim->clock.IsManual()) break;
       }
       if (!BeginPass(lock)) break;
-      Pass(*sim, lock, Pace::kRealTime, 0.0);
+      const bool cutShort = Pass(*sim, lock, Pace::kRealTime, 0.0);
       EndPass();
       if (MustEnd() || sim->clock.IsManual()) break;
+      if (cutShort) {  // runs are still due: the host's calls go first
+        wake_.wait_for(lock, kGiveUp);
+        continue;
+      }
       if (!AnyStreaming(*sim)) continue;
       const double sleep = SleepBefore(*sim);
       if (sleep > 0.0 && SpinForWake(*sim, lock)) continue;

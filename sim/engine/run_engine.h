@@ -9,7 +9,8 @@
 //
 // Everything here runs under the simulator's lock, released while notifications are
 // posted, while the bulk of an input's batch of scans is made (FillGate: the calls that
-// could disturb it wait) and between steps when host calls are waiting for the lock;
+// could disturb it wait), between steps when host calls are waiting for the lock, and
+// for a moment after each real-time pass that ran to its time limit with runs still due;
 // after each post or pause the engine looks at the world afresh (a reset may have
 // replaced every board meanwhile).
 #ifndef VXSIM_RUN_ENGINE_H
@@ -48,8 +49,9 @@ class RunEngine {
  private:
   enum class Pace { kManual, kRealTime };
 
-  // Runs every clocked run up to its target (manual: `manualTarget`).
-  void Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace, double manualTarget);
+  // Runs every clocked run up to its target (manual: `manualTarget`). True when a pass on
+  // the real-time clock stopped at its time limit with runs still due.
+  bool Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pace, double manualTarget);
   void ThreadMain(Simulator* sim);
   // Makes a batch's bulk with the lock released, then ends the batch under the lock.
   static void FillUnlocked(Simulator& sim, std::unique_lock<std::mutex>& lock, Subsystem& s,

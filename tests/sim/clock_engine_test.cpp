@@ -2,6 +2,7 @@
 // starts share one instant, the real-time clock thread finishes runs and ends cleanly
 // at reset, and notification targets may call back into the driver.
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "notify_receiver.h"
@@ -161,6 +162,39 @@ TEST_F(RealTimeClock, ResetDuringRunsStopsTheClockThread) {
   int state = 0;
   EXPECT_EQ(vxDaGetRunState(ai, &state), VXE_INVALID_HANDLE);
   EXPECT_EQ(vxDaGetRunState(ao, &state), VXE_INVALID_HANDLE);
+}
+
+// A wrap-mode output at 1 GHz has ticks due whenever the clock thread looks, however fast
+// it plays them. The thread still gives the lock up, also to a host post that takes the
+// lock back after calling its target (the lock is then wanted by no call counted as
+// waiting), and a stop reaches the run.
+TEST_F(RealTimeClock, AFastRunThatIsAlwaysDueLetsHostCallsIn) {
+  Load(R"({"clock": "realtime", "speed": 1, "boards": [{"name": "A", "subsystems": [
+             {"type": 1, "element": 0, "clock": {"base": 1e9, "max": 1e9}}]}]})");
+  Receiver receiver;
+  const VxSubsystemHandle ao = Subsystem("A", VX_SS_AO, 0);
+  ASSERT_EQ(vxDaSetNotificationWindow(ao, receiver.Target(), 1), 0);
+  ASSERT_EQ(vxDaSetWrapMode(ao, VX_WRAP_MULTIPLE), 0);
+  ASSERT_EQ(vxDaSetClockFrequency(ao, 1e9), 0);
+  ASSERT_EQ(vxDaPutBuffer(ao, OutputBuffer(std::vector<uint16_t>{1, 2, 3})), 0);
+  ASSERT_EQ(vxDaConfig(ao), 0);
+  ASSERT_EQ(vxDaStart(ao), 0);
+  // Once the output has a value the clock thread's pass is under way.
+  long long code = 0;
+  int played = VXE_NO_VALUE;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (played == VXE_NO_VALUE && std::chrono::steady_clock::now() < deadline) {
+    played = vxSimLastOutput("A", VX_SS_AO, 0, 0, &code);
+  }
+  ASSERT_EQ(played, 0);
+  constexpr int kPosts = 100;
+  for (int i = 0; i < kPosts; ++i) {
+    ASSERT_EQ(vxSimPostMessage("A", VX_SS_AO, 0, VX_MSG_BUFFER_DONE), 0);
+  }
+  EXPECT_EQ(receiver.Take().size(), static_cast<std::size_t>(kPosts));
+  EXPECT_EQ(RunStateOf(ao), VX_RUNSTATE_RUNNING);
+  ASSERT_EQ(vxDaAbort(ao), 0);
+  EXPECT_EQ(RunStateOf(ao), VX_RUNSTATE_IDLE);
 }
 
 #ifndef _WIN32
