@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analog_input_run.h"
+#include "board_channel_list.h"
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
@@ -13,6 +14,8 @@
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
+#include "record_options.h"
+#include "recorder.h"
 #include "run_support.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
@@ -34,8 +37,7 @@ struct AcquireOptions {
   bool continuous = false;
   TriggerChoice trigger;
   double timeout = 0.0;
-  std::string output;
-  std::string format;
+  RecordSettings record;
   std::string plot;
 };
 
@@ -82,28 +84,46 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
-  const std::string board = ResolveBoard(options.device.board);
-  const SubsystemDescription d =
-      DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
-  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
+  // Every option and the boards are checked before any file is opened.
+  if (NamesBoards(options.channels) && !options.device.board.empty()) {
+    ThrowUsage("-c " + options.channels + " names its boards; leave out -b");
+  }
+  std::vector<BoardChannels> groups = ParseBoardChannelList(options.channels, options.device.board);
+  for (BoardChannels& g : groups) g.board = ResolveBoard(g.board);
+  const bool severalBoards = groups.size() > 1;
+  const std::string board = groups.front().board;
 
   AnalogInputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels);
-  CheckChannelsExist(settings.channels, d.channels, name);
-  if (options.differential && !d.differential) {
-    ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
-  }
-  if (!options.differential && !d.singleEnded && d.differential) {
-    ThrowUsage(name + " has no single-ended inputs; give --differential");
-  }
+  settings.channels = groups.front().channels;
+  settings.moreBoards.assign(groups.begin() + 1, groups.end());
   settings.differential = options.differential;
-  const auto range = ChosenRange(options.range, d, name);
-  settings.rangeMin = range.first;
-  settings.rangeMax = range.second;
-  settings.gain = CheckedGain(options.gain, d, name);
-  CheckRate(options.rate, d, name);
+  std::pair<double, double> range;
+  int resolution = 0;
+  for (const BoardChannels& g : groups) {
+    const SubsystemDescription d =
+        DescribeSubsystem(g.board, AXI_SS_ANALOG_INPUT, options.device.element);
+    const std::string name = SubsystemName(g.board, AXI_SS_ANALOG_INPUT, options.device.element);
+    CheckChannelsExist(g.channels, d.channels, name);
+    if (options.differential && !d.differential) {
+      ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
+    }
+    if (!options.differential && !d.singleEnded && d.differential) {
+      ThrowUsage(name + " has no single-ended inputs; give --differential");
+    }
+    range = ChosenRange(options.range, d, name);
+    if (&g == &groups.front()) {
+      settings.rangeMin = range.first;
+      settings.rangeMax = range.second;
+      resolution = d.resolution;
+    } else if (range.first != settings.rangeMin || range.second != settings.rangeMax) {
+      ThrowUsage("the boards' first ranges differ; give --range for all of them");
+    }
+    settings.gain = CheckedGain(options.gain, d, name);
+    CheckRate(options.rate, d, name);
+    CheckTrigger(options.trigger, d, g.channels, range, name);
+  }
   settings.rate = options.rate;
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
@@ -112,12 +132,14 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
       ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
   settings.continuous = options.continuous;
   settings.trigger = options.trigger;
-  CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
-  // Outputs before the run: a path that cannot be written is refused now.
-  std::unique_ptr<SampleSink> data = MakeDataSink(options.output, options.format);
-  std::unique_ptr<SvgPlot> plot;
-  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+  std::vector<NamedOutput> others;
+  if (!options.plot.empty()) others.push_back({"--plot", options.plot});
+  Recorder recorder(options.record, others);
+  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element) +
+                           (severalBoards ? " and " + std::to_string(groups.size() - 1) +
+                                                " more board" + (groups.size() > 2 ? "s" : "")
+                                          : "");
 
   AnalogInputRun run(settings);
   if (run.Rate() != options.rate) {
@@ -126,47 +148,82 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   }
 
   RunInfo info;
-  info.board = board;
-  info.model = DescribeBoardTexts(board).model;
+  for (const BoardChannels& g : groups) {
+    info.board += (info.board.empty() ? "" : ",") + g.board;
+    const std::string model = DescribeBoardTexts(g.board).model;
+    if (info.model.find(model) == std::string::npos) {
+      info.model += (info.model.empty() ? "" : ",") + model;
+    }
+    for (int c : g.channels) {
+      info.channels.push_back(c);
+      info.channelBoards.push_back(g.board);
+      info.channelNames.push_back((severalBoards ? g.board + "/" : std::string()) + "ai" +
+                                  std::to_string(c));
+    }
+  }
+  UniqueChannelNames(info.channelNames);
   info.subsystem =
       std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
-  info.channels = settings.channels;
-  for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
   info.rate = run.Rate();
   info.rangeMin = settings.rangeMin;
   info.rangeMax = settings.rangeMax;
   info.gain = settings.gain;
   info.inputConfiguration = settings.differential ? "differential" : "single-ended";
-  info.resolution = d.resolution;
-  info.startTime = UtcTimestamp();
+  info.resolution = resolution;
+  info.startSeconds = UnixSecondsNow();
 
+  // Only now, every check passed, are files opened.
+  recorder.Begin(info);
+  std::unique_ptr<SvgPlot> plot;
+  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
   ChannelSummary summary;
   SinkSet sinks;
   sinks.Add(&summary);
-  sinks.Add(data.get());
   if (plot) sinks.Add(plot.get());
   sinks.Begin(info);
 
   // The summary goes where the data does not.
-  const bool dataOnStdout = options.output.empty() || options.output == "-";
+  const bool dataOnStdout = IsStandardOutput(options.record.output);
   std::FILE* report = dataOnStdout ? stderr : stdout;
   ProgressLine progress(run.Rate());
+  const auto finish = [&](const AnalogInputResult& result) {
+    progress.Finish();
+    // The recording ends in order first: nothing read may wait on the plot or the summary.
+    std::string failure;
+    try {
+      recorder.End();
+    } catch (const ToolError& e) {
+      failure = e.what();
+    }
+    sinks.EndQuietly();
+    summary.Print(report, result.elapsed, result.overruns,
+                  result.interrupted && Interrupted() ? InterruptName() : nullptr);
+    if (!dataOnStdout) {
+      std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
+                   static_cast<unsigned long long>(recorder.Scans()), recorder.Where().c_str(),
+                   failure.empty() ? "" : " before the write failed");
+    }
+    return failure;
+  };
   AnalogInputResult result;
   try {
-    result = run.Run([&](const SampleBlock& block) { sinks.Write(block); },
-                     [&](uint64_t scans, double elapsed, unsigned overruns) {
-                       progress.Update(scans, elapsed, overruns);
-                     },
-                     [] { return Interrupted(); });
-  } catch (const ToolError&) {
-    progress.Finish();
-    sinks.EndQuietly();
-    summary.Print(report, 0.0, 0, false);
+    result = run.Run(
+        [&](const SampleBlock& block) {
+          recorder.Write(block);
+          sinks.Write(block);
+        },
+        [&](uint64_t scans, double elapsed, unsigned overruns) {
+          recorder.Poll();
+          progress.Update(scans, elapsed, overruns);
+        },
+        [&] { return Interrupted() || recorder.Failed(); });
+  } catch (const ToolError& e) {
+    const std::string failure = finish(run.Progress());
+    if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
     throw;
   }
-  progress.Finish();
-  sinks.End();
-  summary.Print(report, result.elapsed, result.overruns, result.interrupted);
+  const std::string failure = finish(result);
+  if (!failure.empty()) ThrowRunTime(failure);
   if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
 }
 
@@ -179,7 +236,10 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                          "Acquire analog input at a clock rate and write it as it arrives (CSV to "
                          "stdout, or -o FILE.csv / FILE.h5), with a summary per channel");
   AddDeviceOptions(command, options.device);
-  command->add_option("-c,--channels", options.channels, "Channels, e.g. 0:3,8")
+  command
+      ->add_option("-c,--channels", options.channels,
+                   "Channels, e.g. 0:3,8; from several boards, started together: "
+                   "SIM0/0:3,SIM1/0:1")
       ->capture_default_str();
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
@@ -210,10 +270,7 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                       "Longest wait for data in seconds, fractions allowed (default: the run's "
                       "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
                       "late needs more)");
-  command->add_option("-o,--output", options.output,
-                      "Output file: .csv or .h5 (default: CSV to standard output)");
-  command->add_option("--format", options.format, "Output format (default: from the file name)")
-      ->check(CLI::IsMember({"csv", "hdf5"}));
+  AddRecordOptions(command, options.record);
   command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
   command->callback([&exit] { RunAcquire(options, exit); });
 }

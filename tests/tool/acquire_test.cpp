@@ -56,7 +56,9 @@ TEST_F(Acquire, CsvHoldsTheDescribedSignalsAtThePrintedTimes) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string header;
   const auto rows = CsvRows(ReadFile(csv), &header);
-  EXPECT_EQ(header, "time (s),ai1 (V),ai2 (V),ai3 (V)");
+  EXPECT_TRUE(std::regex_match(
+      header, std::regex(R"(time \(s\) from \S+Z at 1000 Hz,ai1 \(V\),ai2 \(V\),ai3 \(V\))")))
+      << header;
   ASSERT_EQ(rows.size(), 2500u);
   EXPECT_EQ(SummaryCount(r.out), 2500u);
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -171,7 +173,7 @@ TEST_F(Acquire, Hdf5ReadsBackWithTheSameValuesAndAttributes) {
   EXPECT_EQ(TextAttribute(dataset, "model"), "KR1108");
   EXPECT_EQ(TextListAttribute(dataset, "channel_names"), (std::vector<std::string>{"ai1", "ai2"}));
   EXPECT_TRUE(std::regex_match(TextAttribute(dataset, "start_time"),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)")));
   H5Sclose(space);
   H5Dclose(dataset);
   H5Fclose(file);
@@ -281,8 +283,8 @@ TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
     // --continuous: should the simulator still outrun the reads, the run carries on past
     // the gap, which does not matter here.
     const ToolResult r =
-        RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous", "-o", output,
-                 "--format", output == "/dev/null" ? "csv" : "hdf5"},
+        RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous", "--overwrite",
+                 "-o", output, "--format", output == "/dev/null" ? "csv" : "hdf5"},
                 memory, {}, {asan});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
