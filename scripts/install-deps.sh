@@ -5,7 +5,7 @@ set -eu
 want=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev googletest nlohmann-json3-dev libcli11-dev libbenchmark-dev
       libhdf5-dev hdf5-tools libexpat1-dev)
 # The Python package: its tests, and installing it into a virtual environment offline.
-want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip)
+want+=(python3 python3-numpy python3-pytest python3-h5py python3-setuptools python3-wheel python3-venv python3-pip)
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes, and the symbolizer.
 want+=(clang libclang-rt-14-dev llvm)
 if [ "${1:-all}" = all ]; then
