@@ -32,11 +32,11 @@ def _iso_utc(seconds: float) -> str:
 
 
 def _unique(names: Sequence[str]) -> list:
-    """A name met again gets "#2", "#3", as the tool names a channel listed twice."""
+    """A name met again gets "_2", "_3", as the tool names a channel listed twice."""
     out = []
     for name in names:
-        seen = 1 + sum(1 for n in out if n == name or n.startswith(name + "#"))
-        out.append(name if seen == 1 else f"{name}#{seen}")
+        seen = 1 + sum(1 for n in out if n == name or n.startswith(name + "_"))
+        out.append(name if seen == 1 else f"{name}_{seen}")
     return out
 
 

@@ -148,4 +148,37 @@ def test_an_existing_file_or_a_bad_setting_is_refused_before_anything_is_written
         with pytest.raises(ValueError):
             recorder.write(np.zeros((1, 5)))
     with h5py.File(keep, "r") as f:
-        assert list(f["acquisition"].attrs["channel_names"]) == ["ai0", "ai0#2"]
+        assert list(f["acquisition"].attrs["channel_names"]) == ["ai0", "ai0_2"]
+
+
+def test_the_tools_csv_parses_in_common_readers(tmp_path):
+    import csv
+    import re
+
+    tool = Path(os.environ.get("AXI_LIBRARY", "")).parent / "axi"
+    if not tool.is_file():
+        pytest.skip(f"no axi tool beside the library ({tool})")
+    path = tmp_path / "run.csv"
+    subprocess.run(
+        [str(tool), "acquire", "-c", "0,0,1", "-r", "3", "-n", "4", "-o", str(path)],
+        check=True,
+        capture_output=True,
+        env={k: v for k, v in os.environ.items() if k != "VXSIM_CONFIG"},
+    )
+    with open(path, newline="") as f:
+        rows = list(csv.reader(f))
+    header = rows[0]
+    assert header[1:] == ["ai0 (V)", "ai0_2 (V)", "ai1 (V)"]
+    start, rate = re.match(r"time \(s\) from (\S+) at (\S+) Hz", header[0]).groups()
+    assert start.endswith("Z") and abs(float(rate) - 3.0) < 1e-6
+    table = np.loadtxt(path, delimiter=",", skiprows=1)
+    assert table.shape == (4, 4)
+    np.testing.assert_allclose(table[:, 0], np.arange(4) / float(rate), atol=1e-9)
+    named = np.genfromtxt(path, delimiter=",", names=True)
+    assert len(named.dtype.names) == 4 and named.shape == (4,)
+    try:
+        import pandas
+    except ImportError:
+        return
+    frame = pandas.read_csv(path)
+    assert list(frame.columns) == header and frame.shape == (4, 4)

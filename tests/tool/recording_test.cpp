@@ -308,7 +308,7 @@ TEST_F(Recording, CsvTimesAreExactAndNamesUnique) {
     const double rate = std::stod(m[2]);
     EXPECT_NEAR(rate, std::stod(c.rate), std::stod(c.rate) * 1e-6);
     EXPECT_EQ(table.header[1], "ai1 (V)");
-    EXPECT_EQ(table.header[2], "ai1#2 (V)");
+    EXPECT_EQ(table.header[2], "ai1_2 (V)");
     ASSERT_EQ(table.rows.size(), std::stoull(c.scans));
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
       // Sample index over the rate, to the last printed digit (nanoseconds).

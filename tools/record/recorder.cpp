@@ -189,9 +189,9 @@ void UniqueChannelNames(std::vector<std::string>& names) {
     const std::string base = names[i];
     int seen = 1;
     for (std::size_t j = 0; j < i; ++j) {
-      if (names[j] == base || names[j].rfind(base + "#", 0) == 0) ++seen;
+      if (names[j] == base || names[j].rfind(base + "_", 0) == 0) ++seen;
     }
-    if (seen > 1) names[i] = base + "#" + std::to_string(seen);
+    if (seen > 1) names[i] = base + "_" + std::to_string(seen);
   }
 }
 

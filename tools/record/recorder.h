@@ -67,8 +67,9 @@ class Recorder : public SampleSink {
   std::string failure_;
 };
 
-// Channel names made unique in place: a name met again gets "#2", "#3" ("ai0", "ai0#2"),
-// so a channel listed twice gives two columns a reader can tell apart.
+// Channel names made unique in place: a name met again gets "_2", "_3" ("ai0", "ai0_2"),
+// so a channel listed twice gives two columns a reader can tell apart ("#" would start a
+// comment for some CSV readers).
 void UniqueChannelNames(std::vector<std::string>& names);
 
 }  // namespace axitool
