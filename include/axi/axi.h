@@ -646,15 +646,18 @@ AXI_API int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* tas
  * Analog output: volts (or codes with AxiSelectRawFormat), converted over the selected range
  * and gain. Without timing each value goes to its channel at once. With timing a write
  * hands one buffer to the driver and writes the number of buffers queued and not yet played
- * to *queuedBuffers. Digital output: AxiWriteU32DataPt or AxiWriteDblDataPt sets the port
- * (one bit per line). The time-out is checked but not used.
+ * to *queuedBuffers. A continuous output that the task started plays until it is stopped or
+ * runs dry (every queued buffer played): the next write then fails with
+ * AXI_E_FIFO_UNDERFLOW, once, after the driver's buffers have been freed; later writes
+ * queue for a new start. Digital output: AxiWriteU32DataPt or AxiWriteDblDataPt sets the
+ * port (one bit per line). The time-out is checked but not used.
  * Common codes: AXI_E_INVALID_TIMEOUT; AXI_E_INVALID_WRITE_BUFFER (null data, or a total
  * count that is no multiple of the channel count); AXI_E_INVALID_RESULT_POINTER (null
  * queuedBuffers); AXI_E_INVALID_NUMBER_OF_CHANNELS (channel count other than the list's, or a
  * point or 1D write to a list that is not one channel); a pending run-time error (as
  * AxiCheckStatus); AXI_E_NO_SINGLE_VALUE; AXI_E_NO_CONTINUOUS_BUFFERING; AXI_E_INVALID_GAIN,
  * AXI_E_INVALID_RANGE, AXI_E_INVALID_ENCODING, AXI_E_INVALID_RESOLUTION (conversion);
- * AXI_E_NOT_IMPLEMENTED (a task kind that cannot write); driver codes. */
+ * AXI_E_FIFO_UNDERFLOW (a continuous output ran dry); AXI_E_NOT_IMPLEMENTED (a task kind that cannot write); driver codes. */
 
 /* One value, from *value. */
 AXI_API int AxiWriteDblDataPt(int* taskHandle, double timeout, const double* value);
@@ -696,7 +699,9 @@ AXI_API int AxiSubsystemStart(int* taskHandle);
 
 /* Stops a running task and waits until it is idle. orderly: AXI_STOP_ORDERLY lets the buffer
  * in progress finish; AXI_STOP_ABORT stops at once and ends a read in progress with
- * AXI_E_ABORTED. Stopping an idle task is no error. Codes: driver codes. */
+ * AXI_E_ABORTED. Stopping an idle task is no error. An output's stop then gives every
+ * played or queued buffer back; a driver failure there is this call's code, and the buffers
+ * it could not free are freed by the next stop or by AxiCloseTask. Codes: driver codes. */
 AXI_API int AxiSubsystemStop(int* taskHandle, unsigned char orderly);
 
 /* Waits until the task's run has ended. timeout: seconds, whole seconds counted; 0 or less

@@ -672,6 +672,14 @@ void AxAinSubsystem::ConvertVolts(const ConversionSettings& settings, const void
 }
 
 void AxAinSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {
+  // The message may come late: a host that saw the driver idle can have started the next
+  // run already. A run the driver still makes is not the one that ran out, so the driver's
+  // own state decides (a failed query is taken as the message says).
+  int state = kRunStateIdle;
+  if (vxDaGetRunState(m_Handle, &state) == 0 && state == kRunStateRunning) {
+    Trace("*** AxAinSubsystem QUEUE DONE ****");
+    return;
+  }
   m_State = SubsystemState::Idle;
   // A continuous run that nobody stopped ran out of buffers: the scans from here until
   // the next start are missing. (A finite run ends this way by design.)

@@ -24,6 +24,7 @@ namespace axi {
 namespace {
 
 constexpr unsigned kBufferModeFinite = AXI_BUFFER_MODE_FINITE;
+constexpr unsigned kBufferModeContinuous = AXI_BUFFER_MODE_CONTINUOUS;
 constexpr unsigned kBufferModeResend = AXI_BUFFER_MODE_RESEND;
 constexpr unsigned char kStartOutput = 1;
 constexpr int kStopPolls = 1000;
@@ -75,7 +76,7 @@ AxAoutSubsystem::~AxAoutSubsystem() {
   try {
     std::lock_guard<std::mutex> lock(m_Lock);
     RetryUnfreedLocked();
-    if (m_QueuedBuffers == 0) return;
+    if (m_QueuedBuffers == 0 && m_Unfreed.empty()) return;
     int state = kRunStateIdle;
     if (vxDaGetRunState(m_Handle, &state) != 0 || state != kRunStateIdle) vxDaAbort(m_Handle);
     if (vxDaFlushBuffers(m_Handle) == 0) FreeDoneBuffersLocked();
@@ -102,6 +103,7 @@ double AxAoutSubsystem::SetTiming(unsigned bufferMode, unsigned samplesPerChanne
   m_State = SubsystemState::Idle;
   const double actualRate =
       AxSubsystem::SetTiming(bufferMode, samplesPerChannel, rate, clockMode, bufferCount, syncMode);
+  m_ContinuousRun = ContinuousRun::None;
   Trace("Exiting AxAOutSubsystem::SetTiming()");
   return actualRate;
 }
@@ -119,6 +121,9 @@ void AxAoutSubsystem::Start() {
           m_Task->StartList()->MarkReady(m_Task->TaskHandle(), m_Handle);
         } else {
           ThrowOnVxError(vxDaStart(m_Handle));
+          // A list's members start when the last is ready, so only a run started here is
+          // known to be playing now.
+          if (m_BufferMode == kBufferModeContinuous) m_ContinuousRun = ContinuousRun::Playing;
         }
       } catch (...) {
         SubsystemState started = SubsystemState::Started;
@@ -133,6 +138,7 @@ void AxAoutSubsystem::Start() {
 
 void AxAoutSubsystem::Stop(bool orderly) {
   Trace("Entering AxAoutSubsystem::Stop()");
+  m_ContinuousRun = ContinuousRun::None;
   if (RunState() == kRunStateRunning) {
     m_StopRequested = true;
     // A run that ended by itself between the two calls is already stopped: not a failure.
@@ -140,16 +146,34 @@ void AxAoutSubsystem::Stop(bool orderly) {
     if (result != kDriverAlreadyStopped) ThrowOnVxError(result);
   }
   WaitForIdle();
-  FlushBuffers();
+  const int flushed = FlushBuffers();
+  if (flushed != 0) throw AxException(flushed);
   Trace("Exiting AxAoutSubsystem::Stop()");
 }
 
 void AxAoutSubsystem::WaitForIdle() {
-  // No lock is held: the I/O-complete or error handler ends the wait.
-  for (int poll = 0; poll < kStopPolls && m_State != SubsystemState::Idle; ++poll) {
+  // No lock is held: the I/O-complete or error handler ends the wait. An Idle set by a
+  // late notification of an earlier run must not end it while the driver still plays
+  // (a flush then would fail and leave the buffers with the driver), so the driver's own
+  // run state has the last word.
+  for (int poll = 0; poll < kStopPolls; ++poll) {
+    if (m_State == SubsystemState::Idle && RunState() == kRunStateIdle) return;
     if (m_Task->IsClosing()) throw AxException(AXI_E_ABORTED);
     platform::SleepMs(kStopPollMs);
   }
+}
+
+void AxAoutSubsystem::ReportRunThatRanDry() {
+  m_ContinuousRun = ContinuousRun::RanDry;
+  // The run is over: what it played and what was queued too late go back to the buffer
+  // library now; a failure there is reported by the next write.
+  const int flushed = FlushBuffers();
+  if (flushed != 0) {
+    int none = 0;
+    m_PendingError.compare_exchange_strong(none, flushed);
+  }
+  m_State = SubsystemState::Configured;
+  throw AxException(AXI_E_FIFO_UNDERFLOW);
 }
 
 void AxAoutSubsystem::FinishFiniteOutput() {
@@ -157,21 +181,34 @@ void AxAoutSubsystem::FinishFiniteOutput() {
   // buffers queued behind it. The run ends by itself after its last buffer.
   WaitForIdle();
   // Still playing after the bound: its buffers stay queued (and counted) until they finish.
-  if (RunState() == kRunStateIdle) FlushBuffers();
+  if (RunState() != kRunStateIdle) return;
+  const int flushed = FlushBuffers();
+  if (flushed != 0) throw AxException(flushed);
 }
 
-void AxAoutSubsystem::FlushBuffers() {
+int AxAoutSubsystem::FlushBuffers() {
   std::lock_guard<std::mutex> lock(m_Lock);
-  if (TraceVxError(vxDaFlushBuffers(m_Handle)) == 0) FreeDoneBuffersLocked();
-  m_QueuedBuffers = 0;
+  const int flushed = TraceVxError(vxDaFlushBuffers(m_Handle));
+  if (flushed != 0) return flushed;
+  const int freed = FreeDoneBuffersLocked();
+  if (freed == 0) m_QueuedBuffers = 0;
+  return freed;
 }
 
-void AxAoutSubsystem::FreeDoneBuffersLocked() {
-  RetryUnfreedLocked();
+int AxAoutSubsystem::FreeDoneBuffersLocked() {
+  const int retried = RetryUnfreedLocked();
   for (;;) {
     VxBufferHandle buffer = 0;
-    if (TraceVxError(vxDaGetBuffer(m_Handle, &buffer)) != 0 || buffer == 0) return;
-    if (TraceVxError(vxMemFreeBuffer(buffer)) != 0) return;
+    const int taken = TraceVxError(vxDaGetBuffer(m_Handle, &buffer));
+    if (taken != 0) return taken;
+    if (buffer == 0) return retried;
+    const int freed = TraceVxError(vxMemFreeBuffer(buffer));
+    if (freed != 0) {
+      // Off the done queue, so only we can still free it: kept for the next try.
+      m_Unfreed.push_back(buffer);
+      return freed;
+    }
+    if (m_QueuedBuffers > 0) --m_QueuedBuffers;
   }
 }
 
@@ -215,7 +252,19 @@ bool AxAoutSubsystem::Write(WriteShape shape, const double* data, unsigned chann
   if (pending != 0) throw AxException(pending);
 
   const int singleValue = Capability(VX_CAP_SINGLE_VALUE);
-  if (m_State == SubsystemState::Idle) {
+  // A continuous run the task started: the driver, not a notification that may still be
+  // on its way, tells whether it still plays.
+  if (m_ContinuousRun == ContinuousRun::Playing && RunState() == kRunStateIdle) {
+    try {
+      ReportRunThatRanDry();
+    } catch (...) {
+      *queuedBuffers = QueuedBuffers();
+      throw;
+    }
+  }
+  // While such a run plays, or after its running dry was reported, the task keeps its
+  // clock: the end of that run never turns later writes into single values.
+  if (m_State == SubsystemState::Idle && m_ContinuousRun == ContinuousRun::None) {
     m_ClockMode = kClockSingleValue;
     if (singleValue == 0) throw AxException(AXI_E_NO_SINGLE_VALUE);
     ThrowOnVxError(vxDaSetDataFlow(m_Handle, VX_DATAFLOW_SINGLE_VALUE));
@@ -339,16 +388,20 @@ void AxAoutSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
   }
 }
 
-void AxAoutSubsystem::RetryUnfreedLocked() {
+int AxAoutSubsystem::RetryUnfreedLocked() {
   std::vector<VxBufferHandle> still;
+  int failed = 0;
   for (VxBufferHandle buffer : m_Unfreed) {
-    if (vxMemFreeBuffer(buffer) != 0) {
+    const int result = vxMemFreeBuffer(buffer);
+    if (result != 0) {
+      if (failed == 0) failed = result;
       still.push_back(buffer);
     } else if (m_QueuedBuffers > 0) {
       --m_QueuedBuffers;
     }
   }
   m_Unfreed.swap(still);
+  return failed;
 }
 
 void AxAoutSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {

@@ -6,8 +6,14 @@
 // buffers (buffer-done handler, the flush of Stop, destruction), so no buffer is freed
 // twice. m_State and m_PendingError are the base's atomics; Stop holds no lock while it
 // waits for the I/O-complete handler to set Idle.
+//
+// m_State follows the notifications, which reach the notification thread some time after
+// the driver posted them (on Windows through the window's message queue). Whether a run
+// still plays is therefore always asked of the driver: a late I/O-complete of an earlier
+// run neither ends a running output's wait nor turns its writes into single values.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -50,6 +56,11 @@ class AxAoutSubsystem : public AxSubsystem {
   int32_t m_QueuedBuffers = 0;  // buffers lent to the driver and not yet taken back
   // Buffers taken back whose free failed; freed again at the next chance (under m_Lock).
   std::vector<VxBufferHandle> m_Unfreed;
+  // A continuous run this task started and the host has not stopped since. Playing: its
+  // end, when the driver reports it idle, is an underflow (the output ran dry), not a
+  // finished run. RanDry: that was reported; the task stays clocked for a new start.
+  enum class ContinuousRun { None, Playing, RanDry };
+  std::atomic<ContinuousRun> m_ContinuousRun{ContinuousRun::None};
 
  private:
   enum class WriteShape { OneChannel, Channels };
@@ -63,14 +74,20 @@ class AxAoutSubsystem : public AxSubsystem {
   bool QueueOutputBuffer(const double* data, unsigned channelCount, unsigned samplesPerChannel);
   void StartIfIdle();
   int64_t CodeOf(double value, double gain) const;
-  // Polls until m_State is Idle, at most 1000 x 10 ms; 1080 when the task is being closed.
+  // Polls until m_State is Idle and the driver reports the run idle, at most 1000 x 10 ms;
+  // 1080 when the task is being closed.
   void WaitForIdle();
+  // A continuous run the task started that the driver no longer plays: the output ran dry.
+  // Reported once (1008); the task stays clocked, so later writes queue for a new start.
+  void ReportRunThatRanDry();
   // The end of a finite output a write started: waits for it to play out, then flushes.
   void FinishFiniteOutput();
   // Under m_Lock: takes every finished buffer back and frees it; the count becomes 0.
-  void FlushBuffers();
-  void FreeDoneBuffersLocked();
-  void RetryUnfreedLocked();
+  // Returns the code of a driver call that failed (0: none); what it could not free stays
+  // counted, to be freed by a later flush or at destruction.
+  int FlushBuffers();
+  int FreeDoneBuffersLocked();
+  int RetryUnfreedLocked();  // the first failing free's code, 0 when all went back
 };
 
 }  // namespace axi

@@ -39,24 +39,6 @@ struct KnownCase {
 };
 const std::vector<KnownCase> kKnownCases = {};
 
-// The output's stop gives the finished buffers back to the buffer library and, by design,
-// reports no failure of that flush (a finite write's closing stop included). Such a
-// failure needs no report; nothing may be lost or left behind all the same.
-bool InOutputStopFlush(const Scenario& scenario, const RunRecord& run, std::size_t line) {
-  if (scenario.name.compare(0, 12, "AnalogOutput") != 0) return false;
-  const std::string function = CallName(run.log[line]);
-  if (function != "vxDaFlushBuffers" && function != "vxDaGetBuffer" &&
-      function != "vxMemFreeBuffer") {
-    return false;
-  }
-  const std::size_t step = StepOfLine(run, line);
-  const std::size_t stepBegin = step == 0 ? 0 : run.stepEnds[step - 1];
-  for (std::size_t l = line + 1; l-- > stepBegin;) {
-    if (CallName(run.log[l]) == "vxDaFlushBuffers") return true;
-  }
-  return false;
-}
-
 // Ends the program when one run of a scenario takes far longer than any run should: a
 // wait that never ends would otherwise only show as the test program's time-out.
 class Watchdog {
@@ -200,7 +182,7 @@ CaseOutcome SweepCase(const Scenario& scenario, const InjectedFault& fault) {
   }
   if (kind != StepKind::kClose) {
     const bool reported = run.results[hit].code != 0 || ReportedFrom(scenario, run, hit + 1);
-    if (!reported && !InOutputStopFlush(scenario, run, static_cast<std::size_t>(line))) {
+    if (!reported) {
       outcome.problems.push_back("not reported" + where);
     }
     const Live live = LiveObjects();

@@ -1,7 +1,7 @@
 // A clocked sine's values tick by tick, before they become codes or floats: within the
 // documented bound of the exact sine, the single-value formula's own at every anchor
 // tick, and the same however the ticks were asked for.
-#include "sine_ticks.h"
+#include "engine/sine_ticks.h"
 
 #include <gtest/gtest.h>
 

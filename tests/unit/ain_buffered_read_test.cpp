@@ -310,6 +310,24 @@ TEST_F(AinBufferedReadTest, ARunThatRanOutOfBuffersReportsAnOverrunOnceAfterItsD
   }
 }
 
+// A queue-done that arrives while the driver makes a run (late, from a run that ended
+// before the host started this one) is no gap in this run's data.
+TEST_F(AinBufferedReadTest, ALateQueueDoneIsNoGapInTheRunningAcquisition) {
+  AxTask* task = OpenContinuous();
+  ASSERT_EQ(0, task->SubsystemStart());
+  {
+    TraceWatch watch;
+    ASSERT_EQ(0, vxSimPostMessage("R0", kAin, 0, VX_MSG_QUEUE_DONE));
+    ASSERT_TRUE(watch.WaitFor(kQueueDone));
+  }
+  ASSERT_EQ(0, vxSimAdvance(2 * kScansPerBuffer / kRate));
+  const Read read = ReadScans(task, 2 * kScansPerBuffer, 0);
+  ASSERT_EQ(0, read.result);
+  ExpectRamps(read, 2 * kScansPerBuffer, 0);
+  EXPECT_EQ(0, task->CheckStatus());
+  EXPECT_EQ(0, task->SubsystemStop(0));
+}
+
 // The host starts and stops the run; the reads after the stop take what was queued and
 // do not start again. Stopping is no overrun.
 TEST_F(AinBufferedReadTest, ReadsAfterAnOrderlyStopDeliverWhatWasQueuedWithoutRestarting) {
