@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #define AXI_WRITE _write
 #define AXI_CLOSE _close
 #else
