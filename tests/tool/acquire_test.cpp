@@ -269,29 +269,32 @@ TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
   const std::string memory = dir.Write("memory.json", R"({"clock": "realtime", "speed": 5,
     "boards": [{"name": "MEM", "subsystems": [{"type": 0, "element": 0, "channels": 8,
       "signals": {"default": {"shape": "ramp", "start": 0, "step": 1}}}]}]})");
+  std::vector<std::string> formats = {"csv"};
 #ifdef AXI_TOOL_HDF5
-  const std::string output = dir.Path("long.h5");
-#else
-  const std::string output = "/dev/null";
+  formats.push_back("hdf5");
 #endif
   // A sanitizer build keeps freed memory in quarantine (256 MB by default), which would
   // count as resident; a small quarantine leaves what the run really holds.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string asan = std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
                            ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
-  const auto peak = [&](const char* scans) {
-    // --continuous: should the simulator still outrun the reads, the run carries on past
-    // the gap, which does not matter here.
-    const ToolResult r =
-        RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous", "--overwrite",
-                 "-o", output, "--format", output == "/dev/null" ? "csv" : "hdf5"},
-                memory, {}, {asan});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
-    return r.peakMemoryKb;
-  };
-  const long shortRun = peak("5000");
-  const long longRun = peak("500000");
-  EXPECT_LT(longRun - shortRun, 12 * 1024)
-      << "short " << shortRun << " KB, long " << longRun << " KB";
+  for (const std::string& format : formats) {
+    SCOPED_TRACE(format);
+    const std::string output = dir.Path("long." + format);
+    const auto peak = [&](const char* scans) {
+      // --continuous: should the simulator still outrun the reads, the run carries on past
+      // the gap, which does not matter here.
+      const ToolResult r =
+          RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous",
+                   "--overwrite", "-o", output, "--format", format},
+                  memory, {}, {asan});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
+      return r.peakMemoryKb;
+    };
+    const long shortRun = peak("5000");
+    const long longRun = peak("500000");
+    EXPECT_LT(longRun - shortRun, 12 * 1024)
+        << "short " << shortRun << " KB, long " << longRun << " KB";
+  }
 }
