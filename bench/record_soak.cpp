@@ -15,6 +15,7 @@
 // write rate fell below 0.95 of the read rate.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     recorder.Begin(info);
 
     Measured m;
+    double longestWrite = 0.0;  // seconds the recorder held the reads up at most
     long startKb = 0, peakKb = 0;
     unsigned removed = 0;
     uint64_t shortParts = 0;
@@ -183,7 +185,10 @@ int main(int argc, char** argv) {
             const double expected = VoltsOfCode(static_cast<double>((block.firstScan + s) % 65536));
             m.wrong += block.Value(0, s) != expected;
           }
+          const Clock::time_point before = Clock::now();
           recorder.Write(block);
+          longestWrite = std::max(
+              longestWrite, std::chrono::duration<double>(Clock::now() - before).count());
         },
         [&](uint64_t scans, double elapsed, unsigned overruns) {
           recorder.Poll();
@@ -219,6 +224,7 @@ int main(int argc, char** argv) {
                 writeRate, readRate, writeRate / readRate);
     std::printf("resident memory: %ld KB at 2 s, %ld KB at the end, %ld KB at most\n", startKb,
                 endKb, peakKb);
+    std::printf("longest write of one block (a part's close included): %.3f s\n", longestWrite);
     const bool ok = complete && m.wrong == 0 && m.overruns == 0 && shortParts == 0 &&
                     writeRate >= 0.95 * readRate;
     return ok ? 0 : 1;
