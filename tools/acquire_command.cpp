@@ -11,12 +11,14 @@
 #include "channel_summary.h"
 #include "commands.h"
 #include "common_options.h"
+#include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
 #include "record_options.h"
 #include "recorder.h"
 #include "run_support.h"
+#include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
 #include "tool_error.h"
@@ -39,6 +41,7 @@ struct AcquireOptions {
   double timeout = 0.0;
   RecordSettings record;
   std::string plot;
+  SensorChoice sensor;
 };
 
 void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
@@ -84,36 +87,39 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
+  CheckSensorChoice(options.sensor);
   // Every option and the boards are checked before any file is opened.
   if (NamesBoards(options.channels) && !options.device.board.empty()) {
-    ThrowUsage("-c " + options.channels + " names its boards; leave out -b");
+    ThrowUsage("-c " + Shown(options.channels) + " names its boards; leave out -b");
   }
-  std::vector<BoardChannels> groups = ParseBoardChannelList(options.channels, options.device.board);
-  for (BoardChannels& g : groups) g.board = ResolveBoard(g.board);
-  const bool severalBoards = groups.size() > 1;
-  const std::string board = groups.front().board;
+  std::vector<BoardChannelText> lists =
+      SplitBoardChannelList(options.channels, options.device.board);
+  for (BoardChannelText& list : lists) list.board = ResolveBoard(list.board);
+  RefuseUnpacedSimulatedInput("acquire");
+  const bool severalBoards = lists.size() > 1;
+  const std::string board = lists.front().board;
 
   AnalogInputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = groups.front().channels;
-  settings.moreBoards.assign(groups.begin() + 1, groups.end());
   settings.differential = options.differential;
-  std::pair<double, double> range;
+  settings.rate = options.rate;
   int resolution = 0;
-  for (const BoardChannels& g : groups) {
+  std::vector<BoardChannels> groups;
+  for (const BoardChannelText& list : lists) {
     const SubsystemDescription d =
-        DescribeSubsystem(g.board, AXI_SS_ANALOG_INPUT, options.device.element);
-    const std::string name = SubsystemName(g.board, AXI_SS_ANALOG_INPUT, options.device.element);
-    CheckChannelsExist(g.channels, d.channels, name);
+        DescribeSubsystem(list.board, AXI_SS_ANALOG_INPUT, options.device.element);
+    const std::string name = SubsystemName(list.board, AXI_SS_ANALOG_INPUT, options.device.element);
+    groups.push_back(
+        {list.board, ParseChannelList(list.channels, {d.channels, d.channelListSize, name})});
     if (options.differential && !d.differential) {
       ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
     }
     if (!options.differential && !d.singleEnded && d.differential) {
       ThrowUsage(name + " has no single-ended inputs; give --differential");
     }
-    range = ChosenRange(options.range, d, name);
-    if (&g == &groups.front()) {
+    const auto range = ChosenRange(options.range, d, name);
+    if (groups.size() == 1) {
       settings.rangeMin = range.first;
       settings.rangeMax = range.second;
       resolution = d.resolution;
@@ -122,9 +128,10 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
     }
     settings.gain = CheckedGain(options.gain, d, name);
     CheckRate(options.rate, d, name);
-    CheckTrigger(options.trigger, d, g.channels, range, name);
+    CheckTrigger(options.trigger, d, groups.back().channels, range, name);
   }
-  settings.rate = options.rate;
+  settings.channels = groups.front().channels;
+  settings.moreBoards.assign(groups.begin() + 1, groups.end());
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
@@ -132,7 +139,10 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
       ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
   settings.continuous = options.continuous;
   settings.trigger = options.trigger;
+  settings.sensor = options.sensor;
 
+  // The outputs, checked together; none is opened before the boards were set up.
+  if (!options.plot.empty()) CheckPlotPath(options.plot);
   std::vector<NamedOutput> others;
   if (!options.plot.empty()) others.push_back({"--plot", options.plot});
   Recorder recorder(options.record, others);
@@ -170,7 +180,9 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   info.gain = settings.gain;
   info.inputConfiguration = settings.differential ? "differential" : "single-ended";
   info.resolution = resolution;
+  info.units = SensorUnits(options.sensor);
   info.startSeconds = UnixSecondsNow();
+  info.startTime = UtcTimestamp(info.startSeconds);
 
   // Only now, every check passed, are files opened.
   recorder.Begin(info);
@@ -182,6 +194,13 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   if (plot) sinks.Add(plot.get());
   sinks.Begin(info);
 
+  if (settings.scans == 0) {
+    std::string channels;
+    for (const std::string& n : info.channelNames) channels += (channels.empty() ? "" : ",") + n;
+    std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
+                 severalBoards ? channels.c_str() : ChannelString(settings.channels).c_str(),
+                 Number(run.Rate()).c_str());
+  }
   // The summary goes where the data does not.
   const bool dataOnStdout = IsStandardOutput(options.record.output);
   std::FILE* report = dataOnStdout ? stderr : stdout;
@@ -244,34 +263,35 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
                       "range; see axi info)");
-  command->add_option("-g,--gain", options.gain, "Gain for every channel (a gain the board offers)")
-      ->capture_default_str();
+  AddRealOption(command, "-g,--gain", options.gain,
+                "Gain for every channel (a gain the board offers)", Above(0.0, ""));
   command->add_flag("--differential", options.differential,
                     "Differential inputs (default: single-ended)");
-  command->add_option("-r,--rate", options.rate, "Sample clock in Hz (within the board's limits)")
-      ->capture_default_str();
-  command->add_option("-n,--samples", options.samples, "Samples per channel");
-  command->add_option("-d,--duration", options.duration,
-                      "Seconds of data (default: 1 s when neither --samples nor --duration is "
-                      "given)");
+  AddRealOption(command, "-r,--rate", options.rate,
+                "Sample clock in Hz (within the board's limits)", AnyReal("Hz"));
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of data (default: 1 s when neither --samples nor --duration is given)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_flag("--continuous", options.continuous,
                     "Run until Ctrl-C (or until --samples/--duration, when given)");
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
-  command->add_option("--trigger-level", options.trigger.level, "Threshold trigger level in volts")
-      ->capture_default_str();
-  command
-      ->add_option("--trigger-channel", options.trigger.channel,
-                   "Channel a threshold trigger compares (boards without a threshold list "
-                   "compare channel 0)")
-      ->capture_default_str();
-  command->add_option("--timeout", options.timeout,
-                      "Longest wait for data in seconds, fractions allowed (default: the run's "
-                      "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
-                      "late needs more)");
+  AddRealOption(command, "--trigger-level", options.trigger.level,
+                "Threshold trigger level in volts", AnyReal("V"));
+  AddWholeOption(command, "--trigger-channel", options.trigger.channel,
+                 "Channel a threshold trigger compares (boards without a threshold list "
+                 "compare channel 0)",
+                 0, kMaxChannelNumber);
+  AddRealOption(command, "--timeout", options.timeout,
+                "Longest wait for data in seconds, fractions allowed (default: the run's "
+                "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
+                "late needs more)",
+                Above(0.0, "s"), ShowDefault::kNo);
   AddRecordOptions(command, options.record);
   command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
+  AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }
 

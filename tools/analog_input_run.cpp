@@ -120,6 +120,7 @@ void AnalogInputRun::SetUp(Board& board, const std::string& name, const std::vec
   Check(AxiSelectChannels(&selected, task.Handle(), ChannelString(channels).c_str(), settings.gain,
                           settings.rangeMin, settings.rangeMax),
         ExitClass::kDevice, task.Name() + " refused channels " + ChannelString(channels));
+  ApplySensor(task.Handle(), task.Name(), channels, settings.sensor);
   Check(AxiSetTiming(&board.rate, task.Handle(), AXI_BUFFER_MODE_CONTINUOUS, bufferScans_,
                      settings.rate, AXI_CLOCK_MODE_INTERNAL, static_cast<int>(buffers),
                      AXI_SYNC_MODE_NONE),

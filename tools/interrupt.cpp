@@ -1,5 +1,6 @@
 #include "interrupt.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
@@ -11,10 +12,15 @@ namespace axitool {
 
 namespace {
 
-volatile std::sig_atomic_t gSignal = 0;  // the first signal that came; 0 before any
+// The first signal that came (0 before any). Set by the handler and read by the run's
+// threads (generate plays on a thread of its own): a lock-free atomic is safe in a signal
+// handler and between threads, where a volatile sig_atomic_t is only the first.
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 extern "C" void OnInterrupt(int signal) {
-  if (gSignal == 0) gSignal = signal;
+  int none = 0;
+  gSignal.compare_exchange_strong(none, signal);
 }
 
 }  // namespace
@@ -36,11 +42,11 @@ void CatchInterrupts() {
 }
 
 bool Interrupted() {
-  return gSignal != 0;
+  return gSignal.load() != 0;
 }
 
 const char* InterruptName() {
-  switch (gSignal) {
+  switch (gSignal.load()) {
     case SIGTERM:
       return "SIGTERM";
 #ifdef _WIN32

@@ -1,13 +1,35 @@
 #include "run_support.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 
 namespace axitool {
 
 double UnixSecondsNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string UtcTimestamp(double unixSeconds) {
+  double whole = std::floor(unixSeconds);
+  long long micros = std::llround((unixSeconds - whole) * 1e6);
+  if (micros >= 1000000) {
+    whole += 1.0;
+    micros -= 1000000;
+  }
+  const std::time_t seconds = static_cast<std::time_t>(whole);
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &seconds);
+#else
+  gmtime_r(&seconds, &utc);
+#endif
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, micros);
+  return text;
 }
 
 void SinkSet::Begin(const RunInfo& run) {

@@ -14,6 +14,9 @@ namespace axitool {
 // Now as seconds since 1970-01-01 UTC, with the fraction.
 double UnixSecondsNow();
 
+// Such a time as ISO 8601 UTC with microseconds: "2024-05-01T12:34:56.789012Z".
+std::string UtcTimestamp(double unixSeconds);
+
 // Sinks fed together; End() reaches every sink even when one fails.
 class SinkSet {
  public:

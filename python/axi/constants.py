@@ -226,6 +226,8 @@ class MeasureEdge(enum.IntEnum):
 
 
 class MeasureEdgeMask(enum.IntEnum):
+    """The bits of AXI_CAP_MEASURE_EDGES: one per measurement edge the counter offers."""
+
     GATE_RISING = 1
     GATE_FALLING = 2
     CLOCK_RISING = 4
@@ -331,9 +333,9 @@ class WriteStart(enum.IntEnum):
 
 
 class Capability(enum.IntEnum):
-    """Numbers the driver answers for a subsystem. AxiSubsystemProperties enumerates the values
-    of any of them (for example the threshold-trigger channels); AxiTriggerProperties and
-    AxiClockProperties report the ones named there.
+    """Capabilities: numbers the driver answers for a subsystem. AxiSubsystemProperties
+    enumerates the values of any of them (for example the threshold-trigger channels);
+    AxiTriggerProperties and AxiClockProperties report the ones named there.
     """
 
     CHANNEL_LIST_SIZE = 2

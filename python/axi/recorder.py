@@ -1,4 +1,4 @@
-"""Recording to HDF5 in the layout of `axi acquire -o FILE.h5`, with its crash safety.
+"""Recording to HDF5 in the layout of ``axi acquire -o FILE.h5``, with its crash safety::
 
     with axi.AnalogInput("SIM0", channels="0:3") as ai:
         rate = ai.set_timing(rate=1000.0, samples_per_channel=100)

@@ -8,7 +8,7 @@ import pytest
 PYTHON_DIR = Path(__file__).resolve().parent.parent
 REPO_DIR = PYTHON_DIR.parent
 HEADER = REPO_DIR / "include" / "axi" / "axi.h"
-SIM_HEADER = REPO_DIR / "sim" / "vxsim.h"
+SIM_HEADER = REPO_DIR / "sim" / "control" / "vxsim.h"
 
 # The package straight from the source tree, whatever folder pytest was started in, and
 # the header reader of the tools.

@@ -48,7 +48,9 @@ def comment_before(text, position):
     if start < 0 or text[end + 2 : position].strip():
         return ""
     lines = [line.strip().lstrip("*").strip() for line in text[start + 2 : end].splitlines()]
-    return " ".join(line for line in lines if line and not line.startswith("----"))
+    # Banners and the reference's grouping commands ("@ingroup codes") are no text.
+    return " ".join(line for line in lines
+                    if line and not line.startswith("----") and not line.startswith("@"))
 
 
 def docstring(comment):

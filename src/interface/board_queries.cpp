@@ -43,8 +43,15 @@ int CountBoard(const char* boardName, int64_t userValue) {
 
 int AxiBoardProperties(int* taskHandle, char* secondBoardText, char* boardName, char* boardModel,
                        char* boardText) {
+  const axi::ExportCall call("AxiBoardProperties", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle)
+        .OutText("secondBoardText", secondBoardText)
+        .OutText("boardName", boardName)
+        .OutText("boardModel", boardModel)
+        .OutText("boardText", boardText);
+  });
   using namespace axi;
-  return TaskExport(
+  return call.Returns(TaskExport(
       "Entering AxiBoardProperties()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(AnyNull(secondBoardText, boardName, boardModel, boardText),
@@ -75,22 +82,28 @@ int AxiBoardProperties(int* taskHandle, char* secondBoardText, char* boardName, 
         std::memset(boardName, 0, AXI_TEXT_SIZE);
         name.copy(boardName, AXI_TEXT_SIZE - 1);
         return AXI_OK;
-      });
+      }));
 }
 
 int AxiBoardSerialNumber(int* taskHandle, int* serialNumber) {
+  const axi::ExportCall call("AxiBoardSerialNumber", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).Out("serialNumber", serialNumber);
+  });
   using namespace axi;
-  return TaskExport(
+  return call.Returns(TaskExport(
       "Entering AxiBoardSerialNumber()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(serialNumber == nullptr, AXI_E_INVALID_RESULT_POINTER);
       },
-      [&](AxTask& task) { return task.BoardSerialNumber(serialNumber); });
+      [&](AxTask& task) { return task.BoardSerialNumber(serialNumber); }));
 }
 
 int AxiGetBoardNames(int* boardCount, int index, char* boardName) {
+  const axi::ExportCall call("AxiGetBoardNames", [&](axi::ExportArgs& args) {
+    args.Out("boardCount", boardCount).In("index", index).OutText("boardName", boardName);
+  });
   using namespace axi;
-  return ResultOf([&]() -> int {
+  return call.Returns(ResultOf([&]() -> int {
     BoardNameQuery query;
     query.index = index;
     if (boardCount == nullptr) return AXI_E_INVALID_RESULT_POINTER;
@@ -106,5 +119,5 @@ int AxiGetBoardNames(int* boardCount, int index, char* boardName) {
     }
     *boardCount = query.count;
     return AXI_OK;
-  });
+  }));
 }

@@ -21,64 +21,112 @@ int PulseModeExport(const char* entryText, double* result, int* taskHandle, Oper
 }  // namespace
 
 int AxiSubsystemSetCtrContMeasureMode(int* taskHandle, unsigned startEdge, unsigned endEdge) {
-  return TaskExport("Entering AxiSubsystemSetCtrContMeasureMode()", taskHandle, [&](AxTask& task) {
-    return task.SubsystemSetCtrContMeasureMode(startEdge, endEdge);
+  const axi::ExportCall call("AxiSubsystemSetCtrContMeasureMode", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("startEdge", startEdge).In("endEdge", endEdge);
   });
+  return call.Returns(TaskExport(
+      "Entering AxiSubsystemSetCtrContMeasureMode()", taskHandle,
+      [&](AxTask& task) { return task.SubsystemSetCtrContMeasureMode(startEdge, endEdge); }));
 }
 
 int AxiSubsystemSetCtrCountMode(int* taskHandle, int gateSelector) {
-  return TaskExport("Entering AxiSubsystemSetCtrCountMode()", taskHandle,
-                    [&](AxTask& task) { return task.SubsystemSetCtrCountMode(gateSelector); });
+  const axi::ExportCall call("AxiSubsystemSetCtrCountMode", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("gateSelector", gateSelector);
+  });
+  return call.Returns(
+      TaskExport("Entering AxiSubsystemSetCtrCountMode()", taskHandle,
+                 [&](AxTask& task) { return task.SubsystemSetCtrCountMode(gateSelector); }));
 }
 
 int AxiSubsystemSetCtrFreqMode(int* taskHandle, int gateFlag) {
-  return TaskExport("Entering AxiSubsystemSetCtrFreqMode()", taskHandle,
-                    [&](AxTask& task) { return task.SubsystemSetCtrFreqMode(gateFlag); });
+  const axi::ExportCall call("AxiSubsystemSetCtrFreqMode", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("gateFlag", gateFlag);
+  });
+  return call.Returns(
+      TaskExport("Entering AxiSubsystemSetCtrFreqMode()", taskHandle,
+                 [&](AxTask& task) { return task.SubsystemSetCtrFreqMode(gateFlag); }));
 }
 
 int AxiSubsystemSetCtrOneShotMode(double* result, int* taskHandle, double pulseWidth,
                                   int gateSelector, unsigned pulseType) {
-  return PulseModeExport(
+  const axi::ExportCall call("AxiSubsystemSetCtrOneShotMode", [&](axi::ExportArgs& args) {
+    args.Out("result", result)
+        .Handle(taskHandle)
+        .In("pulseWidth", pulseWidth)
+        .In("gateSelector", gateSelector)
+        .In("pulseType", pulseType);
+  });
+  return call.Returns(PulseModeExport(
       "Entering AxiSubsystemSetCtrOneShotMode()", result, taskHandle, [&](AxTask& task) {
         return task.SubsystemSetCtrOneShotMode(result, pulseWidth, gateSelector, pulseType);
-      });
+      }));
 }
 
 int AxiSubsystemSetCtrOneShotRepeatMode(double* result, int* taskHandle, double pulseWidth,
                                         int gateSelector, unsigned pulseType) {
-  return PulseModeExport(
+  const axi::ExportCall call("AxiSubsystemSetCtrOneShotRepeatMode", [&](axi::ExportArgs& args) {
+    args.Out("result", result)
+        .Handle(taskHandle)
+        .In("pulseWidth", pulseWidth)
+        .In("gateSelector", gateSelector)
+        .In("pulseType", pulseType);
+  });
+  return call.Returns(PulseModeExport(
       "Entering AxiSubsystemSetCtrOneShotRepeatMode()", result, taskHandle, [&](AxTask& task) {
         return task.SubsystemSetCtrOneShotRepeatMode(result, pulseWidth, gateSelector, pulseType);
-      });
+      }));
 }
 
 int AxiSubsystemSetCtrPeriodMode(int* taskHandle, int gateFlag) {
-  return TaskExport("Entering AxiSubsystemSetCtrPeriodMode()", taskHandle,
-                    [&](AxTask& task) { return task.SubsystemSetCtrPeriodMode(gateFlag); });
+  const axi::ExportCall call("AxiSubsystemSetCtrPeriodMode", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("gateFlag", gateFlag);
+  });
+  return call.Returns(
+      TaskExport("Entering AxiSubsystemSetCtrPeriodMode()", taskHandle,
+                 [&](AxTask& task) { return task.SubsystemSetCtrPeriodMode(gateFlag); }));
 }
 
 int AxiSubsystemSetCtrRateMode(double* result, int* taskHandle, double frequency, double pulseWidth,
                                int gateSelector) {
-  return PulseModeExport(
+  const axi::ExportCall call("AxiSubsystemSetCtrRateMode", [&](axi::ExportArgs& args) {
+    args.Out("result", result)
+        .Handle(taskHandle)
+        .In("frequency", frequency)
+        .In("pulseWidth", pulseWidth)
+        .In("gateSelector", gateSelector);
+  });
+  return call.Returns(PulseModeExport(
       "Entering AxiSubsystemSetCtrRateMode()", result, taskHandle, [&](AxTask& task) {
         return task.SubsystemSetCtrRateMode(result, frequency, pulseWidth, gateSelector);
-      });
+      }));
 }
 
 int AxiSubsystemSetCtrMeasureMode(int* taskHandle, unsigned startEdge, unsigned endEdge) {
-  return TaskExport("Entering AxiSubsystemSetCtrMeasureMode()", taskHandle, [&](AxTask& task) {
-    return task.SubsystemSetCtrMeasureMode(startEdge, endEdge);
+  const axi::ExportCall call("AxiSubsystemSetCtrMeasureMode", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("startEdge", startEdge).In("endEdge", endEdge);
   });
+  return call.Returns(TaskExport(
+      "Entering AxiSubsystemSetCtrMeasureMode()", taskHandle,
+      [&](AxTask& task) { return task.SubsystemSetCtrMeasureMode(startEdge, endEdge); }));
 }
 
 int AxiSubsystemSetCtrUpDownMode(int* taskHandle) {
-  return TaskExport("Entering AxiSubsystemSetCtrUpDownMode()", taskHandle,
-                    [](AxTask& task) { return task.SubsystemSetCtrUpDownMode(); });
+  const axi::ExportCall call("AxiSubsystemSetCtrUpDownMode",
+                             [&](axi::ExportArgs& args) { args.Handle(taskHandle); });
+  return call.Returns(TaskExport("Entering AxiSubsystemSetCtrUpDownMode()", taskHandle,
+                                 [](AxTask& task) { return task.SubsystemSetCtrUpDownMode(); }));
 }
 
 int AxiSubsystemSetQuadEncoder(int* taskHandle, unsigned firstSetting, unsigned secondSetting,
                                unsigned char decoderFlag) {
-  return TaskExport("Entering AxiSubsystemSetQuadEncoder()", taskHandle, [&](AxTask& task) {
-    return task.SubsystemSetQuadEncoder(firstSetting, secondSetting, decoderFlag);
+  const axi::ExportCall call("AxiSubsystemSetQuadEncoder", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle)
+        .In("firstSetting", firstSetting)
+        .In("secondSetting", secondSetting)
+        .In("decoderFlag", decoderFlag);
   });
+  return call.Returns(
+      TaskExport("Entering AxiSubsystemSetQuadEncoder()", taskHandle, [&](AxTask& task) {
+        return task.SubsystemSetQuadEncoder(firstSetting, secondSetting, decoderFlag);
+      }));
 }

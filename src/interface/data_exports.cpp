@@ -121,95 +121,215 @@ int Write2D(const char* entryText, unsigned totalCount, int* taskHandle, double 
 using axi::AxTask;
 
 int AxiReadDblDataPt(double* value, int* taskHandle, double timeout) {
-  return axi::ReadPoint("Entering AxiReadDblDataPt()", value, taskHandle, timeout,
-                        &AxTask::ReadDblDataPt);
+  const axi::ExportCall call("AxiReadDblDataPt", [&](axi::ExportArgs& args) {
+    args.Out("value", value).Handle(taskHandle).In("timeout", timeout);
+  });
+  return call.Returns(axi::ReadPoint("Entering AxiReadDblDataPt()", value, taskHandle, timeout,
+                                     &AxTask::ReadDblDataPt));
 }
 int AxiReadU32DataPt(unsigned* value, int* taskHandle, double timeout) {
-  return axi::ReadPoint("Entering AxiReadU32DataPt()", value, taskHandle, timeout,
-                        &AxTask::ReadU32DataPt);
+  const axi::ExportCall call("AxiReadU32DataPt", [&](axi::ExportArgs& args) {
+    args.Out("value", value).Handle(taskHandle).In("timeout", timeout);
+  });
+  return call.Returns(axi::ReadPoint("Entering AxiReadU32DataPt()", value, taskHandle, timeout,
+                                     &AxTask::ReadU32DataPt));
 }
 int AxiReadU16DataPt(unsigned short* value, int* taskHandle, double timeout) {
-  return axi::ReadPoint("Entering AxiReadU16DataPt()", value, taskHandle, timeout,
-                        &AxTask::ReadU16DataPt);
+  const axi::ExportCall call("AxiReadU16DataPt", [&](axi::ExportArgs& args) {
+    args.Out("value", value).Handle(taskHandle).In("timeout", timeout);
+  });
+  return call.Returns(axi::ReadPoint("Entering AxiReadU16DataPt()", value, taskHandle, timeout,
+                                     &AxTask::ReadU16DataPt));
 }
 
 int AxiReadDblData1D(int* count, double* data, int* taskHandle, double timeout,
                      unsigned char noWait) {
-  return axi::Read1D("Entering AxiReadDblData1D()", count, data, taskHandle, timeout, noWait,
-                     &AxTask::ReadDblData1D);
+  const axi::ExportCall call("AxiReadDblData1D", [&](axi::ExportArgs& args) {
+    args.InOut("count", count)
+        .Address("data", data)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .In("noWait", noWait);
+  });
+  return call.Returns(axi::Read1D("Entering AxiReadDblData1D()", count, data, taskHandle, timeout,
+                                  noWait, &AxTask::ReadDblData1D));
 }
 int AxiReadU32Data1D(int* count, unsigned* data, int* taskHandle, double timeout,
                      unsigned char noWait) {
-  return axi::Read1D("Entering AxiReadU32Data1D()", count, data, taskHandle, timeout, noWait,
-                     &AxTask::ReadU32Data1D);
+  const axi::ExportCall call("AxiReadU32Data1D", [&](axi::ExportArgs& args) {
+    args.InOut("count", count)
+        .Address("data", data)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .In("noWait", noWait);
+  });
+  return call.Returns(axi::Read1D("Entering AxiReadU32Data1D()", count, data, taskHandle, timeout,
+                                  noWait, &AxTask::ReadU32Data1D));
 }
 int AxiReadU16Data1D(int* count, unsigned short* data, int* taskHandle, double timeout,
                      unsigned char noWait) {
-  return axi::Read1D("Entering AxiReadU16Data1D()", count, data, taskHandle, timeout, noWait,
-                     &AxTask::ReadU16Data1D);
+  const axi::ExportCall call("AxiReadU16Data1D", [&](axi::ExportArgs& args) {
+    args.InOut("count", count)
+        .Address("data", data)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .In("noWait", noWait);
+  });
+  return call.Returns(axi::Read1D("Entering AxiReadU16Data1D()", count, data, taskHandle, timeout,
+                                  noWait, &AxTask::ReadU16Data1D));
 }
 
 int AxiReadDblData2D(unsigned* arraySize, double* data, int* taskHandle,
                      unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                      unsigned char noWait) {
-  return axi::Read2D("Entering AxiReadDblData2D()", arraySize, data, taskHandle, samplesPerChannel,
-                     channelCount, timeout, noWait, &AxTask::ReadDblData2D);
+  const axi::ExportCall call("AxiReadDblData2D", [&](axi::ExportArgs& args) {
+    args.InOut("arraySize", arraySize)
+        .Address("data", data)
+        .Handle(taskHandle)
+        .InOut("samplesPerChannel", samplesPerChannel)
+        .InOut("channelCount", channelCount)
+        .In("timeout", timeout)
+        .In("noWait", noWait);
+  });
+  return call.Returns(axi::Read2D("Entering AxiReadDblData2D()", arraySize, data, taskHandle,
+                                  samplesPerChannel, channelCount, timeout, noWait,
+                                  &AxTask::ReadDblData2D));
 }
 int AxiReadU32Data2D(unsigned* arraySize, unsigned* data, int* taskHandle,
                      unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                      unsigned char noWait) {
-  return axi::Read2D("Entering AxiReadU32Data2D()", arraySize, data, taskHandle, samplesPerChannel,
-                     channelCount, timeout, noWait, &AxTask::ReadU32Data2D);
+  const axi::ExportCall call("AxiReadU32Data2D", [&](axi::ExportArgs& args) {
+    args.InOut("arraySize", arraySize)
+        .Address("data", data)
+        .Handle(taskHandle)
+        .InOut("samplesPerChannel", samplesPerChannel)
+        .InOut("channelCount", channelCount)
+        .In("timeout", timeout)
+        .In("noWait", noWait);
+  });
+  return call.Returns(axi::Read2D("Entering AxiReadU32Data2D()", arraySize, data, taskHandle,
+                                  samplesPerChannel, channelCount, timeout, noWait,
+                                  &AxTask::ReadU32Data2D));
 }
 int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* taskHandle,
                      unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                      unsigned char noWait) {
-  return axi::Read2D("Entering AxiReadU16Data2D()", arraySize, data, taskHandle, samplesPerChannel,
-                     channelCount, timeout, noWait, &AxTask::ReadU16Data2D);
+  const axi::ExportCall call("AxiReadU16Data2D", [&](axi::ExportArgs& args) {
+    args.InOut("arraySize", arraySize)
+        .Address("data", data)
+        .Handle(taskHandle)
+        .InOut("samplesPerChannel", samplesPerChannel)
+        .InOut("channelCount", channelCount)
+        .In("timeout", timeout)
+        .In("noWait", noWait);
+  });
+  return call.Returns(axi::Read2D("Entering AxiReadU16Data2D()", arraySize, data, taskHandle,
+                                  samplesPerChannel, channelCount, timeout, noWait,
+                                  &AxTask::ReadU16Data2D));
 }
 
 int AxiWriteDblDataPt(int* taskHandle, double timeout, const double* value) {
-  return axi::WritePoint("Entering AxiWriteDblDataPt()", taskHandle, timeout, value,
-                         &AxTask::WriteDblDataPt);
+  const axi::ExportCall call("AxiWriteDblDataPt", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
+  });
+  return call.Returns(axi::WritePoint("Entering AxiWriteDblDataPt()", taskHandle, timeout, value,
+                                      &AxTask::WriteDblDataPt));
 }
 int AxiWriteU32DataPt(int* taskHandle, double timeout, const unsigned* value) {
-  return axi::WritePoint("Entering AxiWriteU32DataPt()", taskHandle, timeout, value,
-                         &AxTask::WriteU32DataPt);
+  const axi::ExportCall call("AxiWriteU32DataPt", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
+  });
+  return call.Returns(axi::WritePoint("Entering AxiWriteU32DataPt()", taskHandle, timeout, value,
+                                      &AxTask::WriteU32DataPt));
 }
 int AxiWriteU16DataPt(int* taskHandle, double timeout, const unsigned short* value) {
-  return axi::WritePoint("Entering AxiWriteU16DataPt()", taskHandle, timeout, value,
-                         &AxTask::WriteU16DataPt);
+  const axi::ExportCall call("AxiWriteU16DataPt", [&](axi::ExportArgs& args) {
+    args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
+  });
+  return call.Returns(axi::WritePoint("Entering AxiWriteU16DataPt()", taskHandle, timeout, value,
+                                      &AxTask::WriteU16DataPt));
 }
 
 int AxiWriteDblData1D(unsigned count, int* taskHandle, double timeout, const double* data,
                       int* queuedBuffers) {
-  return axi::Write1D("Entering AxiWriteDblData1D()", count, taskHandle, timeout, data,
-                      queuedBuffers, &AxTask::WriteDblData1D);
+  const axi::ExportCall call("AxiWriteDblData1D", [&](axi::ExportArgs& args) {
+    args.In("count", count)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .Address("data", data)
+        .Out("queuedBuffers", queuedBuffers);
+  });
+  return call.Returns(axi::Write1D("Entering AxiWriteDblData1D()", count, taskHandle, timeout, data,
+                                   queuedBuffers, &AxTask::WriteDblData1D));
 }
 int AxiWriteU32Data1D(unsigned count, int* taskHandle, double timeout, const unsigned* data,
                       int* queuedBuffers) {
-  return axi::Write1D("Entering AxiWriteU32Data1D()", count, taskHandle, timeout, data,
-                      queuedBuffers, &AxTask::WriteU32Data1D);
+  const axi::ExportCall call("AxiWriteU32Data1D", [&](axi::ExportArgs& args) {
+    args.In("count", count)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .Address("data", data)
+        .Out("queuedBuffers", queuedBuffers);
+  });
+  return call.Returns(axi::Write1D("Entering AxiWriteU32Data1D()", count, taskHandle, timeout, data,
+                                   queuedBuffers, &AxTask::WriteU32Data1D));
 }
 int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout, const unsigned short* data,
                       int* queuedBuffers) {
-  return axi::Write1D("Entering AxiWriteU16Data1D()", count, taskHandle, timeout, data,
-                      queuedBuffers, &AxTask::WriteU16Data1D);
+  const axi::ExportCall call("AxiWriteU16Data1D", [&](axi::ExportArgs& args) {
+    args.In("count", count)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .Address("data", data)
+        .Out("queuedBuffers", queuedBuffers);
+  });
+  return call.Returns(axi::Write1D("Entering AxiWriteU16Data1D()", count, taskHandle, timeout, data,
+                                   queuedBuffers, &AxTask::WriteU16Data1D));
 }
 
 int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout, const double* data,
                       unsigned channelCount, unsigned char start, int* queuedBuffers) {
-  return axi::Write2D("Entering AxiWriteDblData2D()", totalCount, taskHandle, timeout, data,
-                      channelCount, start, queuedBuffers, &AxTask::WriteDblData2D);
+  const axi::ExportCall call("AxiWriteDblData2D", [&](axi::ExportArgs& args) {
+    args.In("totalCount", totalCount)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .Address("data", data)
+        .In("channelCount", channelCount)
+        .In("start", start)
+        .Out("queuedBuffers", queuedBuffers);
+  });
+  return call.Returns(axi::Write2D("Entering AxiWriteDblData2D()", totalCount, taskHandle, timeout,
+                                   data, channelCount, start, queuedBuffers,
+                                   &AxTask::WriteDblData2D));
 }
 int AxiWriteU32Data2D(unsigned totalCount, int* taskHandle, double timeout, const unsigned* data,
                       unsigned channelCount, unsigned char start, int* queuedBuffers) {
-  return axi::Write2D("Entering AxiWriteU32Data2D()", totalCount, taskHandle, timeout, data,
-                      channelCount, start, queuedBuffers, &AxTask::WriteU32Data2D);
+  const axi::ExportCall call("AxiWriteU32Data2D", [&](axi::ExportArgs& args) {
+    args.In("totalCount", totalCount)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .Address("data", data)
+        .In("channelCount", channelCount)
+        .In("start", start)
+        .Out("queuedBuffers", queuedBuffers);
+  });
+  return call.Returns(axi::Write2D("Entering AxiWriteU32Data2D()", totalCount, taskHandle, timeout,
+                                   data, channelCount, start, queuedBuffers,
+                                   &AxTask::WriteU32Data2D));
 }
 int AxiWriteU16Data2D(unsigned totalCount, int* taskHandle, double timeout,
                       const unsigned short* data, unsigned channelCount, unsigned char start,
                       int* queuedBuffers) {
-  return axi::Write2D("Entering AxiWriteU16Data2D()", totalCount, taskHandle, timeout, data,
-                      channelCount, start, queuedBuffers, &AxTask::WriteU16Data2D);
+  const axi::ExportCall call("AxiWriteU16Data2D", [&](axi::ExportArgs& args) {
+    args.In("totalCount", totalCount)
+        .Handle(taskHandle)
+        .In("timeout", timeout)
+        .Address("data", data)
+        .In("channelCount", channelCount)
+        .In("start", start)
+        .Out("queuedBuffers", queuedBuffers);
+  });
+  return call.Returns(axi::Write2D("Entering AxiWriteU16Data2D()", totalCount, taskHandle, timeout,
+                                   data, channelCount, start, queuedBuffers,
+                                   &AxTask::WriteU16Data2D));
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "axi/axi.h"
+#include "interface/export_trace.h"
 #include "interface/library.h"
 #include "task/ax_exception.h"
 #include "task/task.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "axi/axi.h"
+#include "interface/export_trace.h"
 #include "vxdaapi.h"
 
 namespace axi {
@@ -127,21 +128,28 @@ const char* FixedResultText(int code) {
   return nullptr;
 }
 
+const char* ResultTextOf(int code, char* driverText, unsigned capacity) {
+  const char* text = FixedResultText(code);
+  if (text == nullptr && code < AXI_E_TIMEOUT_NOT_SUPPORTED) {
+    // Driver codes (and negative values): the driver's own text.
+    driverText[0] = '\0';
+    vxDaGetErrorText(code, driverText, capacity);
+    driverText[capacity - 1] = '\0';
+    text = driverText;
+  }
+  return text != nullptr ? text : kUnknownCodeText;
+}
+
 }  // namespace axi
 
 const char* AxiGetErrorString(int* length, int code) {
-  if (length == nullptr) return nullptr;
-  const char* text = axi::FixedResultText(code);
-  if (text == nullptr && code < AXI_E_TIMEOUT_NOT_SUPPORTED) {
-    // Driver codes (and negative values): the driver's own text, kept per thread until
-    // the thread's next call.
-    thread_local char driverText[axi::kDriverTextCapacity];
-    driverText[0] = '\0';
-    vxDaGetErrorText(code, driverText, axi::kDriverTextCapacity);
-    driverText[axi::kDriverTextCapacity - 1] = '\0';
-    text = driverText;
-  }
-  if (text == nullptr) text = axi::kUnknownCodeText;
+  const axi::ExportCall call("AxiGetErrorString", [&](axi::ExportArgs& args) {
+    args.Out("length", length).In("code", code);
+  });
+  if (length == nullptr) return call.ReturnsText(nullptr);
+  // A driver's text is kept per thread until the thread's next call.
+  thread_local char driverText[axi::kDriverTextCapacity];
+  const char* text = axi::ResultTextOf(code, driverText, axi::kDriverTextCapacity);
   *length = static_cast<int>(std::strlen(text));
-  return text;
+  return call.ReturnsText(text);
 }

@@ -12,5 +12,8 @@ struct ResultText {
 const ResultText* ResultTable(int* size);
 // The fixed text of 0 or a library code; null for a code the table does not list.
 const char* FixedResultText(int code);
+// The text of any code: the fixed one, the driver's text written into `driverText`
+// (`capacity` characters) for a driver code, or the text of an unknown code.
+const char* ResultTextOf(int code, char* driverText, unsigned capacity);
 
 }  // namespace axi

@@ -8,8 +8,11 @@
 #include "task/task_registry.h"
 
 int AxiSimultaneousStart(const int* taskHandles, unsigned count) {
+  const axi::ExportCall call("AxiSimultaneousStart", [&](axi::ExportArgs& args) {
+    args.Address("taskHandles", taskHandles).In("count", count);
+  });
   using namespace axi;
-  return ResultOf([&]() -> int {
+  return call.Returns(ResultOf([&]() -> int {
     Trace("Entering AxiSimultaneousStart()");
     if (count == 0 || taskHandles == nullptr) return AXI_E_TASK_LIST_INVALID;
     if (!LibraryAttached()) return AXI_E_UNKNOWN;
@@ -33,5 +36,5 @@ int AxiSimultaneousStart(const int* taskHandles, unsigned count) {
     }
     if (!bound) delete list;
     return result;
-  });
+  }));
 }

@@ -196,15 +196,24 @@ int CloseTask(int taskHandle) {
 
 int AxiCreateTask(int* taskHandle, const char* boardName, int subsystemType, int element,
                   int inputConfiguration) {
-  return axi::ResultOf([&] {
-    return axi::CreateTask(taskHandle, boardName, subsystemType, element, inputConfiguration);
+  const axi::ExportCall call("AxiCreateTask", [&](axi::ExportArgs& args) {
+    args.Out("taskHandle", taskHandle)
+        .Text("boardName", boardName)
+        .In("subsystemType", subsystemType)
+        .In("element", element)
+        .In("inputConfiguration", inputConfiguration);
   });
+  return call.Returns(axi::ResultOf([&] {
+    return axi::CreateTask(taskHandle, boardName, subsystemType, element, inputConfiguration);
+  }));
 }
 
 int AxiCloseTask(int* taskHandle) {
-  return axi::ResultOf([&]() -> int {
+  const axi::ExportCall call("AxiCloseTask",
+                             [&](axi::ExportArgs& args) { args.Handle(taskHandle); });
+  return call.Returns(axi::ResultOf([&]() -> int {
     axi::Trace("Entering AxiDeleteTask()");
     if (taskHandle == nullptr || !axi::LibraryAttached()) return AXI_E_INVALID_TASK;
     return axi::CloseTask(*taskHandle);
-  });
+  }));
 }

@@ -1,12 +1,17 @@
 #include "task/trace.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
 #include "platform/platform.h"
 
 namespace axi {
+
+// Constant-initialised, so it is false before any static constructor runs.
+std::atomic<bool> gTraceDetailed{false};
+
 namespace {
 
 // Where formed lines go. Created on first use and never destroyed, so that tracing from
@@ -21,14 +26,21 @@ struct TraceSink {
   // either a line would only be discarded, so it is not formed at all: the hot paths
   // (a single-value read traces half a dozen lines) pay one load.
   std::atomic<bool> listening{false};
+  bool detail = false;  // asked for (written under `mutex`); gTraceDetailed: and listening
 
   void CloseFile() {
     if (file != nullptr && ownsFile) std::fclose(file);
     file = nullptr;
     ownsFile = false;
   }
-  void Update() { listening = file != nullptr || observer != nullptr; }
+  void Update() {
+    listening = file != nullptr || observer != nullptr;
+    gTraceDetailed = detail && listening;
+  }
 };
+
+// The library's load: detailed lines count their time from here.
+const std::chrono::steady_clock::time_point kLoaded = std::chrono::steady_clock::now();
 
 TraceSink& Sink() {
   static TraceSink* const sink = new TraceSink;
@@ -49,12 +61,27 @@ bool Listening() {
   return Sink().listening.load(std::memory_order_relaxed);
 }
 
+// A new line: with detail, the time and thread prefix first.
+std::string StartLine() {
+  std::string line;
+  if (!TraceDetailed()) return line;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - kLoaded);
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "t=%lldus tid=%lu | ",
+                static_cast<long long>(elapsed.count()),
+                static_cast<unsigned long>(platform::CurrentThreadId()));
+  line = prefix;
+  return line;
+}
+
 }  // namespace
 
 void Trace(const char* text) noexcept {
   if (!Listening()) return;
   try {
-    std::string line(text != nullptr ? text : "");
+    std::string line = StartLine();
+    line += text != nullptr ? text : "";
     line += '\n';
     Deliver(line);
   } catch (...) {
@@ -65,7 +92,8 @@ void Trace(const char* text) noexcept {
 void Trace(const char* text, int number) noexcept {
   if (!Listening()) return;
   try {
-    std::string line(text != nullptr ? text : "");
+    std::string line = StartLine();
+    line += text != nullptr ? text : "";
     line += std::to_string(number);
     line += '\n';
     Deliver(line);
@@ -80,9 +108,12 @@ void Trace(const std::string& text) noexcept {
 void OpenTraceSinkFromEnvironment() noexcept {
   try {
     const std::string target = platform::GetEnvironment("AXI_TRACE");
+    const bool detail = platform::GetEnvironment("AXI_TRACE_DETAIL") == "1";
     TraceSink& sink = Sink();
     std::lock_guard<std::mutex> hold(sink.mutex);
     sink.CloseFile();
+    sink.detail = detail;
+    sink.Update();
     if (target.empty()) return;
     if (target == "stderr") {
       sink.file = stderr;
@@ -100,6 +131,16 @@ void CloseTraceSink() noexcept {
     TraceSink& sink = Sink();
     std::lock_guard<std::mutex> hold(sink.mutex);
     sink.CloseFile();
+    sink.Update();
+  } catch (...) {
+  }
+}
+
+void SetTraceDetail(bool detailed) noexcept {
+  try {
+    TraceSink& sink = Sink();
+    std::lock_guard<std::mutex> hold(sink.mutex);
+    sink.detail = detailed;
     sink.Update();
   } catch (...) {
   }

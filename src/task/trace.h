@@ -1,9 +1,11 @@
 // Trace lines: one for every step the library takes, handed to the sink AXI_TRACE names
 // ("stderr" or a file path, appended to) or to a test's observer; with neither, lines
 // would be discarded and are not formed. Tracing never changes a result and never
-// fails an operation.
+// fails an operation. With AXI_TRACE_DETAIL=1 every line starts with the microseconds
+// since the library loaded and the calling thread's id: "t=1234us tid=2 | text".
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace axi {
@@ -13,10 +15,20 @@ void Trace(const char* text, int number) noexcept;  // text followed by the numb
 void Trace(const std::string& text) noexcept;
 
 // Attaches the sink named by AXI_TRACE ("stderr" or a file path, opened for append);
-// nothing when unset or when the file cannot be opened. Replaces an earlier sink.
+// nothing when unset or when the file cannot be opened. Replaces an earlier sink. Also
+// takes the detail setting from AXI_TRACE_DETAIL ("1": on; anything else: off).
 void OpenTraceSinkFromEnvironment() noexcept;
 // Detaches the sink (a file is closed); lines are discarded again.
 void CloseTraceSink() noexcept;
+
+// Detailed lines: the time and thread prefix, and the exports' argument and result lines.
+void SetTraceDetail(bool detailed) noexcept;
+// True while detail is on and something takes the lines: one relaxed load, inline, as every
+// export asks it.
+extern std::atomic<bool> gTraceDetailed;
+inline bool TraceDetailed() noexcept {
+  return gTraceDetailed.load(std::memory_order_relaxed);
+}
 
 // Test seam: receives every formed line (with its "\n") while set; null detaches. The
 // observer runs under the sink's lock and must not trace itself.

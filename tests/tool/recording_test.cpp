@@ -82,10 +82,12 @@ std::size_t RampBreak(const std::vector<double>& values, std::size_t scans) {
   return scans;
 }
 
+// The tool's messages on stderr, but for the notice a run without end starts with.
 std::vector<std::string> ErrorLines(const std::string& err) {
   std::vector<std::string> lines;
   for (const std::string& line : Lines(err)) {
-    if (line.rfind("axi: ", 0) == 0) lines.push_back(line);
+    const bool notice = line.find(" until Ctrl-C") != std::string::npos;
+    if (line.rfind("axi: ", 0) == 0 && !notice) lines.push_back(line);
   }
   return lines;
 }

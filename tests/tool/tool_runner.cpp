@@ -42,7 +42,8 @@ constexpr std::chrono::seconds kWatchLimit{60};
 ToolResult Run(const std::vector<std::string>& args, const std::string& descriptionPath,
                const std::function<void(const std::string&, pid_t)>& onOutput,
                const std::function<void(pid_t)>& whileRunning,
-               const std::vector<std::string>& extra) {
+               const std::vector<std::string>& extra, const std::string& workingDirectory,
+               const std::function<void(const std::string&, pid_t)>& onErrorOutput) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
@@ -79,6 +80,7 @@ ToolResult Run(const std::vector<std::string>& args, const std::string& descript
     close(outPipe[1]);
     close(errPipe[0]);
     close(errPipe[1]);
+    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -112,6 +114,7 @@ ToolResult Run(const std::vector<std::string>& args, const std::string& descript
       }
       (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
       if (i == 0 && onOutput) onOutput(result.out, pid);
+      if (i == 1 && onErrorOutput) onErrorOutput(result.err, pid);
     }
   }
   int status = 0;
@@ -126,14 +129,15 @@ ToolResult Run(const std::vector<std::string>& args, const std::string& descript
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
                    const std::function<void(const std::string&, pid_t)>& onOutput,
-                   const std::vector<std::string>& extra) {
-  return Run(args, descriptionPath, onOutput, {}, extra);
+                   const std::vector<std::string>& extra, const std::string& workingDirectory,
+                   const std::function<void(const std::string&, pid_t)>& onErrorOutput) {
+  return Run(args, descriptionPath, onOutput, {}, extra, workingDirectory, onErrorOutput);
 }
 
 ToolResult RunToolWatching(const std::vector<std::string>& args, const std::string& descriptionPath,
                            const std::function<void(pid_t)>& whileRunning,
                            const std::vector<std::string>& extra) {
-  return Run(args, descriptionPath, {}, whileRunning, extra);
+  return Run(args, descriptionPath, {}, whileRunning, extra, {}, {});
 }
 
 std::string ReadFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,6 +116,56 @@ TEST(TraceTest, AnUnopenableFileIsNoSinkAndTracingStillWorks) {
   CloseTraceSink();
   SetTraceVariable("");
   EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"still formed\n"});
+}
+
+// With detail each line starts with the microseconds since the library loaded, which do
+// not go back, and the calling thread's id, which differs between threads.
+TEST(TraceTest, DetailedLinesStartWithTheTimeAndTheThread) {
+  TraceRecorder recorder;
+  SetTraceDetail(true);
+  Trace("first");
+  Trace("n=", 3);
+  std::thread([] { Trace("elsewhere"); }).join();
+  SetTraceDetail(false);
+  Trace("plain again");
+  const std::vector<std::string> lines = recorder.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const std::regex detailed(R"(^t=([0-9]+)us tid=([0-9]+) \| (.*)\n$)");
+  std::smatch parts[3];
+  const char* texts[3] = {"first", "n=3", "elsewhere"};
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(std::regex_match(lines[k], parts[k], detailed)) << lines[k];
+    EXPECT_EQ(parts[k][3].str(), texts[k]);
+  }
+  EXPECT_LE(std::stoll(parts[0][1].str()), std::stoll(parts[1][1].str()));
+  EXPECT_LE(std::stoll(parts[1][1].str()), std::stoll(parts[2][1].str()));
+  EXPECT_EQ(parts[0][2].str(), parts[1][2].str());
+  EXPECT_NE(parts[1][2].str(), parts[2][2].str());
+  EXPECT_EQ(lines[3], "plain again\n");
+}
+
+// The detail setting comes from AXI_TRACE_DETAIL along with the sink; only "1" turns it on.
+TEST(TraceTest, TheDetailVariableTurnsDetailOn) {
+  const auto path = UniqueTempPath("axi_trace_detail");
+  std::filesystem::remove(path);
+  SetTraceVariable(path.string());
+  for (const char* value : {"1", "0", ""}) {
+#ifdef _WIN32
+    _putenv_s("AXI_TRACE_DETAIL", value);
+#else
+    setenv("AXI_TRACE_DETAIL", value, 1);
+#endif
+    OpenTraceSinkFromEnvironment();
+    Trace("line ", *value == '1' ? 1 : 0);
+    CloseTraceSink();
+  }
+  SetTraceVariable("");
+  SetTraceDetail(false);
+  const std::string text = ReadFile(path);
+  EXPECT_TRUE(
+      std::regex_match(text, std::regex(R"(t=[0-9]+us tid=[0-9]+ \| line 1\nline 0\nline 0\n)")))
+      << text;
+  std::filesystem::remove(path);
 }
 
 // Lines from many threads reach the file whole, one per trace.

@@ -7,17 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "analog_input_run.h"
-
 namespace axitool {
+
+// One board's part of the list, its channels as text ("0:3,8") for ParseChannelList
+// with that board's limits.
+struct BoardChannelText {
+  std::string board;
+  std::string channels;
+};
 
 // Whether the list names a board anywhere.
 bool NamesBoards(const std::string& text);
 
-// The boards in the order first named, each with its channels in the order given; a
-// board named twice keeps one entry. Throws usage errors as ParseChannelList does.
-std::vector<BoardChannels> ParseBoardChannelList(const std::string& text,
-                                                 const std::string& defaultBoard);
+// The boards in the order first named; a board named twice keeps one entry, its items in
+// the order given. A usage error for a board named without channels.
+std::vector<BoardChannelText> SplitBoardChannelList(const std::string& text,
+                                                    const std::string& defaultBoard);
 
 }  // namespace axitool
 

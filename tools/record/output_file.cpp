@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output_paths.h"
 #include "tool_error.h"
 
 #ifdef _WIN32
@@ -34,7 +35,9 @@ OutputFile::OutputFile(const std::string& path, bool replace, bool binary) : nam
 #endif
     return;
   }
-  int flags = O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL);
+  // A device or pipe is written as it is; a file is created, or emptied when `replace`.
+  int flags = O_WRONLY;
+  if (!IsDeviceOrPipe(path)) flags |= O_CREAT | (replace ? O_TRUNC : O_EXCL);
 #ifdef _WIN32
   flags |= _O_BINARY;  // rows end in \n on every system
   fd_ = _open(path.c_str(), flags, _S_IREAD | _S_IWRITE);

@@ -1,7 +1,9 @@
 #include "output_paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -48,9 +50,16 @@ bool IsStandardOutput(const std::string& path) {
   return path.empty() || path == "-";
 }
 
+bool IsDeviceOrPipe(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return !error &&
+         (status.type() == fs::file_type::character || status.type() == fs::file_type::fifo);
+}
+
 std::string ChosenFormat(const std::string& path, const std::string& format) {
   if (!format.empty()) return format;
-  if (IsStandardOutput(path) || EndsWith(path, ".csv")) return "csv";
+  if (IsStandardOutput(path) || EndsWith(path, ".csv") || IsDeviceOrPipe(path)) return "csv";
   if (EndsWith(path, ".h5") || EndsWith(path, ".hdf5")) return "hdf5";
   if (EndsWith(path, ".f64")) return "f64";
   ThrowUsage("-o " + path +
@@ -72,10 +81,11 @@ void CheckOutput(const NamedOutput& output, bool overwrite, bool split) {
   std::error_code error;
   const fs::path folder = FolderOf(path);
   if (!fs::is_directory(folder, error)) {
-    ThrowUsage(named + ": there is no folder " + folder.string());
+    ThrowUsage("cannot write " + path + ": " + std::strerror(ENOENT) + " (there is no folder " +
+               folder.string() + ")");
   }
   if (fs::is_directory(path, error)) ThrowUsage(named + ": that is a folder, not a file");
-  if (overwrite) return;
+  if (overwrite || IsDeviceOrPipe(path)) return;  // a device or pipe holds nothing to lose
   if (!split) {
     if (fs::exists(fs::symlink_status(path, error))) {
       ThrowUsage(named + ": the file exists; give --overwrite to replace it");

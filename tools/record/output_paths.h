@@ -17,7 +17,12 @@ struct NamedOutput {
 
 bool IsStandardOutput(const std::string& path);  // empty or "-"
 
-// "csv", "hdf5" or "f64": `format` when given, else from the name (standard output: CSV).
+// /dev/null, a terminal or a named pipe: no name to tell a format by (CSV goes there),
+// and nothing in it an output could destroy.
+bool IsDeviceOrPipe(const std::string& path);
+
+// "csv", "hdf5" or "f64": `format` when given, else from the name (standard output, a
+// device or a pipe: CSV).
 std::string ChosenFormat(const std::string& path, const std::string& format);
 
 // "run.h5", 3 -> "run-0003.h5" (the number before the last extension).

@@ -1,5 +1,7 @@
 #include "record_options.h"
 
+#include "strict_numbers.h"
+
 namespace axitool {
 
 void AddRecordOptions(CLI::App* command, RecordSettings& settings, const std::string& what) {
@@ -14,13 +16,13 @@ void AddRecordOptions(CLI::App* command, RecordSettings& settings, const std::st
                    "little-endian doubles, to a file or standard output")
       ->check(CLI::IsMember({"csv", "hdf5", "f64"}));
   command->add_flag("--overwrite", settings.overwrite, "Replace output files that exist");
-  command
-      ->add_option("--flush", settings.flushSeconds,
-                   "Seconds between flushes to the disk: a crash loses at most the samples "
-                   "since the last one")
-      ->capture_default_str();
-  command->add_option("--split", settings.splitSeconds,
-                      "Start a new numbered file (NAME-0001.EXT, ...) every SECONDS of data");
+  AddRealOption(command, "--flush", settings.flushSeconds,
+                "Seconds between flushes to the disk: a crash loses at most the samples since "
+                "the last one",
+                AboveUpTo(0.0, 3600.0, "s"));
+  AddRealOption(command, "--split", settings.splitSeconds,
+                "Start a new numbered file (NAME-0001.EXT, ...) every SECONDS of data",
+                Above(0.0, "s"), ShowDefault::kNo);
 }
 
 }  // namespace axitool

@@ -3,37 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "number_format.h"
+#include "run_support.h"
 #include "tool_error.h"
 
 namespace axitool {
-
-namespace {
-
-// ISO 8601 UTC with microseconds: "2024-05-01T12:34:56.789012Z".
-std::string IsoUtc(double unixSeconds) {
-  double whole = std::floor(unixSeconds);
-  long long micros = std::llround((unixSeconds - whole) * 1e6);
-  if (micros >= 1000000) {
-    whole += 1.0;
-    micros -= 1000000;
-  }
-  const std::time_t seconds = static_cast<std::time_t>(whole);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &seconds);
-#else
-  gmtime_r(&seconds, &utc);
-#endif
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, micros);
-  return text;
-}
-
-}  // namespace
 
 Recorder::Recorder(const RecordSettings& settings, const std::vector<NamedOutput>& others)
     : settings_(settings) {
@@ -82,7 +57,7 @@ void Recorder::OpenPart() {
   const uint64_t first = nextScan_;
   info.firstScan = first;
   info.startSeconds = run_.startSeconds + static_cast<double>(first) / run_.rate;
-  info.startTime = IsoUtc(info.startSeconds);
+  info.startTime = UtcTimestamp(info.startSeconds);
   std::string path = settings_.output;
   if (partScans_ > 0) {
     info.part = ++part_;
