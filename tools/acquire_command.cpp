@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analog_input_run.h"
+#include "board_channel_list.h"
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
@@ -14,6 +15,8 @@
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
+#include "record_options.h"
+#include "recorder.h"
 #include "run_support.h"
 #include "strict_numbers.h"
 #include "subsystem_checks.h"
@@ -35,6 +38,7 @@ struct AcquireOptions {
   TriggerChoice trigger;
   double timeout = 0.0;
   OutputOptions out;
+  RecordSettings record;  // --overwrite, --flush, --split
   SensorChoice sensor;
 };
 
@@ -82,25 +86,43 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
   CheckSensorChoice(options.sensor);
-  const std::string board = ResolveBoard(options.device.board);
+  // Every option and the boards are checked before any file is opened.
+  if (NamesBoards(options.channels) && !options.device.board.empty()) {
+    ThrowUsage("-c " + Shown(options.channels) + " names its boards; leave out -b");
+  }
+  std::vector<BoardChannelText> lists =
+      SplitBoardChannelList(options.channels, options.device.board);
+  for (BoardChannelText& list : lists) list.board = ResolveBoard(list.board);
   RefuseUnpacedSimulatedInput("acquire");
-  const ClockedRunChoice choice =
-      ChooseClockedRun(board, AXI_SS_ANALOG_INPUT, options.device.element, options.channels,
-                       options.range, options.rate);
-  const SubsystemDescription& d = choice.d;
-  const std::string& name = choice.name;
 
   AnalogInputSettings settings;
-  choice.Fill(settings);
-  if (options.differential && !d.differential) {
-    ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
-  }
-  if (!options.differential && !d.singleEnded && d.differential) {
-    ThrowUsage(name + " has no single-ended inputs; give --differential");
+  int resolution = 0;
+  for (const BoardChannelText& list : lists) {
+    const ClockedRunChoice choice =
+        ChooseClockedRun(list.board, AXI_SS_ANALOG_INPUT, options.device.element, list.channels,
+                         options.range, options.rate);
+    const SubsystemDescription& d = choice.d;
+    const std::string& name = choice.name;
+    if (&list == &lists.front()) {
+      choice.Fill(settings);
+      resolution = d.resolution;
+    } else {
+      if (choice.range.first != settings.rangeMin || choice.range.second != settings.rangeMax) {
+        ThrowUsage("the boards' first ranges differ; give --range for all of them");
+      }
+      settings.moreBoards.push_back({choice.board, choice.channels});
+    }
+    if (options.differential && !d.differential) {
+      ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
+    }
+    if (!options.differential && !d.singleEnded && d.differential) {
+      ThrowUsage(name + " has no single-ended inputs; give --differential");
+    }
+    settings.gain = CheckedGain(options.gain, d, name);
+    CheckRate(options.rate, d, name);
+    CheckTrigger(options.trigger, d, choice.channels, choice.range, name);
   }
   settings.differential = options.differential;
-  settings.gain = CheckedGain(options.gain, d, name);
-  CheckRate(options.rate, d, name);
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
@@ -109,44 +131,66 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   settings.continuous = options.length.continuous;
   settings.trigger = options.trigger;
   settings.sensor = options.sensor;
-  CheckTrigger(settings.trigger, d, settings.channels, choice.range, name);
 
-  // Outputs before the run: a path that cannot be written is refused now.
+  // The outputs, checked together; none is opened before the boards were set up.
   if (!options.out.plot.empty()) CheckPlotPath(options.out.plot);
-  std::unique_ptr<SampleSink> data = MakeDataSink(options.out.output, options.out.format);
-  std::unique_ptr<SvgPlot> plot;
-  if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
+  std::vector<NamedOutput> others;
+  if (!options.out.plot.empty()) others.push_back({"--plot", options.out.plot});
+  Recorder recorder(WithOutput(options.record, options.out.output, options.out.format), others);
+  const bool severalBoards = !settings.moreBoards.empty();
+  const std::string name =
+      SubsystemName(settings.board, AXI_SS_ANALOG_INPUT, options.device.element) +
+      (severalBoards ? " and " + std::to_string(settings.moreBoards.size()) + " more board" +
+                           (settings.moreBoards.size() > 1 ? "s" : "")
+                     : "");
 
   AnalogInputRun run(settings);
   NoteNearestRate(name, run.Rate(), options.rate);
+  const RunInfo info = InputRunInfo(settings, run.Rate(), resolution);
 
+  // Only now, every check passed, are files opened.
+  recorder.Begin(info);
+  std::unique_ptr<SvgPlot> plot;
+  if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
   ChannelSummary summary;
-  SinkSet sinks{&summary, data.get(), plot.get()};
-  sinks.Begin(InputRunInfo(settings, run.Rate(), d.resolution));
+  SinkSet sinks{&summary, plot.get()};
+  sinks.Begin(info);
 
   if (settings.scans == 0) {
+    std::string channels = ChannelString(settings.channels);
+    if (severalBoards) {
+      channels.clear();
+      for (const std::string& n : info.channelNames) channels += (channels.empty() ? "" : ",") + n;
+    }
     std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
-                 ChannelString(settings.channels).c_str(), Number(run.Rate()).c_str());
+                 channels.c_str(), Number(run.Rate()).c_str());
   }
   // The summary goes where the data does not.
   std::FILE* report = SummaryStream(options.out.output);
   ProgressLine progress(run.Rate());
+  const auto finish = [&](const AnalogInputResult& result) {
+    progress.Finish();
+    return EndRecording(recorder, sinks, summary, report, result);
+  };
   AnalogInputResult result;
   try {
-    result = run.Run([&](const SampleBlock& block) { sinks.Write(block); },
-                     [&](uint64_t scans, double elapsed, unsigned overruns) {
-                       progress.Update(scans, elapsed, overruns);
-                     },
-                     [] { return Interrupted(); });
+    result = run.Run(
+        [&](const SampleBlock& block) {
+          recorder.Write(block);
+          sinks.Write(block);
+        },
+        [&](uint64_t scans, double elapsed, unsigned overruns) {
+          recorder.Poll();
+          progress.Update(scans, elapsed, overruns);
+        },
+        [&] { return Interrupted() || recorder.Failed(); });
   } catch (const ToolError&) {
-    progress.Finish();
-    sinks.EndQuietly();
-    summary.Print(report, 0.0, 0, false);
+    const std::string failure = finish(run.Progress());
+    if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
     throw;
   }
-  progress.Finish();
-  sinks.End();
-  summary.Print(report, result.elapsed, result.overruns, result.interrupted);
+  const std::string failure = finish(result);
+  if (!failure.empty()) ThrowRunTime(failure);
   if (result.interrupted && !options.length.continuous) exit = ExitClass::kInterrupted;
 }
 
@@ -159,7 +203,10 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                          "Acquire analog input at a clock rate and write it as it arrives (CSV to "
                          "stdout, or -o FILE.csv / FILE.h5), with a summary per channel");
   AddDeviceOptions(command, options.device);
-  command->add_option("-c,--channels", options.channels, "Channels, e.g. 0:3,8")
+  command
+      ->add_option("-c,--channels", options.channels,
+                   "Channels, e.g. 0:3,8; from several boards, started together: "
+                   "SIM0/0:3,SIM1/0:1")
       ->capture_default_str();
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
@@ -185,9 +232,13 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                 "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
                 "late needs more)",
                 Above(0.0, "s"), ShowDefault::kNo);
-  AddOutputOptions(
-      command, options.out, "Output file: .csv or .h5 (default: CSV to standard output)",
-      "Output format (default: from the file name)", "Also draw the waveforms into this SVG file");
+  AddOutputOptions(command, options.out,
+                   "Output file: .csv, .h5 or .f64 (default: CSV to standard output); an "
+                   "existing file is refused unless --overwrite is given",
+                   "Output format (default: from the file name); f64: the scans as "
+                   "little-endian doubles, to a file or standard output",
+                   "Also draw the waveforms into this SVG file");
+  AddRecordOptions(command, options.record);
   AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }

@@ -31,7 +31,7 @@ void AddOutputOptions(CLI::App* command, OutputOptions& options, const std::stri
                       const std::string& formatHelp, const std::string& plotHelp) {
   command->add_option("-o,--output", options.output, outputHelp);
   command->add_option("--format", options.format, formatHelp)
-      ->check(CLI::IsMember({"csv", "hdf5"}));
+      ->check(CLI::IsMember({"csv", "hdf5", "f64"}));
   command->add_option("--plot", options.plot, plotHelp);
 }
 

@@ -17,6 +17,8 @@
 #include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
+#include "record_options.h"
+#include "recorder.h"
 #include "run_support.h"
 #include "strict_numbers.h"
 #include "subsystem_checks.h"
@@ -43,12 +45,13 @@ struct GenerateOptions {
   std::string record;
   int recordElement = 0;
   OutputOptions out;
+  RecordSettings recording;  // --overwrite, --flush, --split
 };
 
 // Looks the input up before any task of the run is open (opening a subsystem's task again
 // would close the earlier one).
-AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::string& board,
-                                   uint64_t scans, int& resolution) {
+AnalogInputSettings InputSettings(const GenerateOptions& options, const std::string& board,
+                                  uint64_t scans, int& resolution) {
   RefuseUnpacedSimulatedInput("generate --record");
   const ClockedRunChoice choice = ChooseClockedRun(
       board, AXI_SS_ANALOG_INPUT, options.recordElement, options.record, "", options.rate);
@@ -134,16 +137,19 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
                                      defaultSeconds);
 
   std::unique_ptr<AnalogInputRun> recorder;
-  std::unique_ptr<SampleSink> data;
+  std::unique_ptr<Recorder> data;
   std::unique_ptr<SvgPlot> plot;
   AnalogInputSettings recordSettings;
   int recordResolution = 0;
   if (!options.record.empty()) {
-    recordSettings = RecordSettings(options, board, settings.scans, recordResolution);
+    recordSettings = InputSettings(options, board, settings.scans, recordResolution);
+    // The outputs are checked before the input is opened; files open once both were.
     if (!options.out.plot.empty()) CheckPlotPath(options.out.plot);
+    std::vector<NamedOutput> others;
+    if (!options.out.plot.empty()) others.push_back({"--plot", options.out.plot});
+    data = std::make_unique<Recorder>(
+        WithOutput(options.recording, options.out.output, options.out.format), others);
     recorder = std::make_unique<AnalogInputRun>(recordSettings);
-    data = MakeDataSink(options.out.output, options.out.format);
-    if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
   } else if (!options.out.output.empty() || !options.out.plot.empty()) {
     ThrowUsage("-o and --plot write what --record acquires: give --record CHANNELS");
   }
@@ -187,26 +193,38 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   } join{player, stopOutput};
 
   if (recorder) {
+    const RunInfo info = InputRunInfo(recordSettings, recorder->Rate(), recordResolution);
+    data->Begin(info);
+    if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
     ChannelSummary summary;
-    SinkSet sinks{&summary, data.get(), plot.get()};
-    sinks.Begin(InputRunInfo(recordSettings, recorder->Rate(), recordResolution));
+    SinkSet sinks{&summary, plot.get()};
+    sinks.Begin(info);
     std::FILE* report = SummaryStream(options.out.output);
+    AnalogInputResult recorded;
     try {
-      const AnalogInputResult recorded = recorder->Run(
-          [&](const SampleBlock& block) { sinks.Write(block); }, nullptr,
-          [&] { return Interrupted() || (outputDone.load() && outputFailure != nullptr); });
-      sinks.End();
-      summary.Print(report, recorded.elapsed, recorded.overruns, recorded.interrupted);
+      recorded = recorder->Run(
+          [&](const SampleBlock& block) {
+            data->Write(block);
+            sinks.Write(block);
+          },
+          [&](uint64_t, double, unsigned) { data->Poll(); },
+          [&] {
+            return Interrupted() || data->Failed() ||
+                   (outputDone.load() && outputFailure != nullptr);
+          });
     } catch (const ToolError&) {
-      sinks.EndQuietly();
+      const std::string failure = EndRecording(*data, sinks, summary, report, recorder->Progress());
+      if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
       throw;
     }
+    const std::string failure = EndRecording(*data, sinks, summary, report, recorded);
+    if (!failure.empty()) ThrowRunTime(failure);
   }
   player.join();
   if (outputFailure) std::rethrow_exception(outputFailure);
   std::fprintf(stderr, "axi: %llu samples per channel generated%s\n",
                static_cast<unsigned long long>(result.scans),
-               result.interrupted ? ", stopped by Ctrl-C" : "");
+               result.interrupted ? (std::string(", stopped by ") + InterruptName()).c_str() : "");
   if (result.interrupted && !options.length.continuous) exit = ExitClass::kInterrupted;
 }
 
@@ -242,8 +260,10 @@ void AddGenerateCommand(CLI::App& app, ExitClass& exit) {
   AddWholeOption(command, "--record-element", options.recordElement,
                  "Analog-input element for --record", 0, kMaxElement);
   AddOutputOptions(command, options.out,
-                   "File for --record: .csv or .h5 (default: CSV to standard output)",
+                   "File for --record: .csv, .h5 or .f64 (default: CSV to standard output); an "
+                   "existing file is refused unless --overwrite is given",
                    "Format for --record's output", "SVG plot of what --record acquires");
+  AddRecordOptions(command, options.recording);
   command->callback([&exit] { RunGenerate(options, exit); });
 }
 

@@ -1,25 +1,33 @@
 #include "run_support.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "axi/axi.h"
 #include "board_catalogue.h"
-#include "csv_sink.h"
-#include "hdf5_sink.h"
+#include "channel_summary.h"
+#include "interrupt.h"
+#include "output_paths.h"
+#include "recorder.h"
 #include "tool_error.h"
 
 namespace axitool {
 
-std::string UtcTimestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+double UnixSecondsNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string UtcTimestamp(double unixSeconds) {
+  double whole = std::floor(unixSeconds);
+  long long micros = std::llround((unixSeconds - whole) * 1e6);
+  if (micros >= 1000000) {
+    whole += 1.0;
+    micros -= 1000000;
+  }
+  const std::time_t seconds = static_cast<std::time_t>(whole);
   std::tm utc{};
 #ifdef _WIN32
   gmtime_s(&utc, &seconds);
@@ -27,20 +35,32 @@ std::string UtcTimestamp() {
   gmtime_r(&seconds, &utc);
 #endif
   char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, micros);
   return text;
 }
 
 RunInfo InputRunInfo(const AnalogInputSettings& settings, double rate, int resolution) {
+  std::vector<BoardChannels> boards = {{settings.board, settings.channels}};
+  boards.insert(boards.end(), settings.moreBoards.begin(), settings.moreBoards.end());
+  const bool several = boards.size() > 1;
   RunInfo info;
-  info.board = settings.board;
-  info.model = DescribeBoardTexts(settings.board).model;
+  for (const BoardChannels& b : boards) {
+    info.board += (info.board.empty() ? "" : ",") + b.board;
+    const std::string model = DescribeBoardTexts(b.board).model;
+    if (info.model.find(model) == std::string::npos) {
+      info.model += (info.model.empty() ? "" : ",") + model;
+    }
+    for (int c : b.channels) {
+      info.channels.push_back(c);
+      info.channelBoards.push_back(b.board);
+      info.channelNames.push_back((several ? b.board + "/" : std::string()) + "ai" +
+                                  std::to_string(c));
+    }
+  }
+  UniqueChannelNames(info.channelNames);
   info.subsystem =
       std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
-  info.channels = settings.channels;
-  for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
   info.rate = rate;
   info.rangeMin = settings.rangeMin;
   info.rangeMax = settings.rangeMax;
@@ -48,49 +68,13 @@ RunInfo InputRunInfo(const AnalogInputSettings& settings, double rate, int resol
   info.inputConfiguration = settings.differential ? "differential" : "single-ended";
   info.resolution = resolution;
   info.units = SensorUnits(settings.sensor);
-  info.startTime = UtcTimestamp();
+  info.startSeconds = UnixSecondsNow();
+  info.startTime = UtcTimestamp(info.startSeconds);
   return info;
 }
 
 std::FILE* SummaryStream(const std::string& output) {
-  return output.empty() || output == "-" ? stderr : stdout;
-}
-
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// /dev/null, a terminal or a named pipe: such a file has no name to tell a format by, and
-// takes the CSV text.
-bool IsDeviceOrPipe(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  return !error && (status.type() == std::filesystem::file_type::character ||
-                    status.type() == std::filesystem::file_type::fifo);
-}
-
-}  // namespace
-
-std::unique_ptr<SampleSink> MakeDataSink(const std::string& path, const std::string& format) {
-  std::string chosen = format;
-  if (chosen.empty()) {
-    if (path.empty() || path == "-" || EndsWith(path, ".csv") || IsDeviceOrPipe(path)) {
-      chosen = "csv";
-    } else if (EndsWith(path, ".h5") || EndsWith(path, ".hdf5")) {
-      chosen = "hdf5";
-    } else {
-      ThrowUsage("-o " + path +
-                 ": cannot tell the format from the name; name it .csv or .h5, "
-                 "or give --format csv|hdf5");
-    }
-  }
-  if (chosen == "csv") return std::make_unique<CsvSink>(path);
-  if (path.empty() || path == "-") {
-    ThrowUsage("HDF5 cannot go to standard output: give -o FILE.h5");
-  }
-  return MakeHdf5Sink(path);
+  return IsStandardOutput(output) ? stderr : stdout;
 }
 
 void SinkSet::Begin(const RunInfo& run) {
@@ -119,6 +103,25 @@ void SinkSet::EndQuietly() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "axi: %s\n", e.what());
   }
+}
+
+std::string EndRecording(Recorder& recorder, SinkSet& sinks, const ChannelSummary& summary,
+                         std::FILE* report, const AnalogInputResult& result) {
+  std::string failure;
+  try {
+    recorder.End();
+  } catch (const ToolError& e) {
+    failure = e.what();
+  }
+  sinks.EndQuietly();
+  summary.Print(report, result.elapsed, result.overruns,
+                result.interrupted && Interrupted() ? InterruptName() : nullptr);
+  if (!recorder.ToStandardOutput()) {
+    std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
+                 static_cast<unsigned long long>(recorder.Scans()), recorder.Where().c_str(),
+                 failure.empty() ? "" : " before the write failed");
+  }
+  return failure;
 }
 
 }  // namespace axitool

@@ -1,6 +1,6 @@
 // Pieces the run commands share: the start time stamp, what the sinks are told about an
-// input run, the output sinks chosen from the command line, and handing every block to
-// every sink.
+// input run, where the summary goes, handing every block to every sink, and ending a
+// recording.
 #ifndef AXI_TOOL_RUN_SUPPORT_H
 #define AXI_TOOL_RUN_SUPPORT_H
 
@@ -15,19 +15,19 @@
 
 namespace axitool {
 
-// Now as ISO 8601 UTC with milliseconds: "2024-05-01T12:34:56.789Z".
-std::string UtcTimestamp();
+// Now as seconds since 1970-01-01 UTC, with the fraction.
+double UnixSecondsNow();
+
+// Such a time as ISO 8601 UTC with microseconds: "2024-05-01T12:34:56.789012Z".
+std::string UtcTimestamp(double unixSeconds);
 
 // What the sinks of an analog-input run are told about it, at the rate its clock makes;
-// the start time is now.
+// the start time is now. Channels of several boards are named "SIM0/ai0", a channel
+// listed again "ai0_2".
 RunInfo InputRunInfo(const AnalogInputSettings& settings, double rate, int resolution);
 
 // Where a run's summary goes: where its data (-o `output`) do not.
 std::FILE* SummaryStream(const std::string& output);
-
-// The data sink for -o FILE / --format: CSV to stdout when no file is named; the format
-// from the extension (.csv, .h5, .hdf5) unless given. Usage errors for the rest.
-std::unique_ptr<SampleSink> MakeDataSink(const std::string& path, const std::string& format);
 
 // Sinks fed together; End() reaches every sink even when one fails.
 class SinkSet {
@@ -46,6 +46,16 @@ class SinkSet {
  private:
   std::vector<SampleSink*> sinks_;
 };
+
+class ChannelSummary;
+class Recorder;
+
+// Ends a recording run in order: the recorder first (so nothing read waits on the plot or
+// the summary), then `sinks`; prints the summary and, for a file, "wrote N samples per
+// channel to FILE", N being what the file holds. Returns the recorder's failure (empty
+// when there was none) for the caller to report once.
+std::string EndRecording(Recorder& recorder, SinkSet& sinks, const ChannelSummary& summary,
+                         std::FILE* report, const AnalogInputResult& result);
 
 }  // namespace axitool
 

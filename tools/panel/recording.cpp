@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "hdf5_sink.h"
+#include "record_writer.h"
 #include "tool_error.h"
 
 namespace axitool::panel {
@@ -24,9 +24,20 @@ std::string Recording::CheckedPath(const std::string& name) {
   return name;
 }
 
+namespace {
+
+RecordSettings Hdf5File(const std::string& path) {
+  RecordSettings settings;
+  settings.output = path;
+  settings.format = "hdf5";
+  return settings;
+}
+
+}  // namespace
+
 Recording::Recording(const std::string& path, const RunInfo& run)
-    : path_(path), sink_(MakeHdf5Sink(path)) {
-  sink_->Begin(run);
+    : path_(path), recorder_(Hdf5File(path), {}) {
+  recorder_.Begin(run);
 }
 
 Recording::~Recording() {
@@ -40,13 +51,15 @@ Recording::~Recording() {
 }
 
 void Recording::Write(const SampleBlock& block) {
-  sink_->Write(block);
+  recorder_.Write(block);
+  if (recorder_.Failed()) End();  // throws the failure, once
   scans_ += block.scans;
 }
 
 void Recording::End() {
+  if (ended_) return;
   ended_ = true;
-  sink_->End();
+  recorder_.End();
 }
 
 }  // namespace axitool::panel
