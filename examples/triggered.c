@@ -1,7 +1,7 @@
 /* Triggered acquisition: a finite scan of two analog-input channels (0.1 s at 1 kHz) that
- * begins when channel 0 rises through 1 V. A board without threshold triggers begins at
- * once with a software trigger instead (the simulated board takes the trigger but begins at
- * once either way). Every result is checked; a failure prints the library's text. */
+ * begins when channel 0 rises through 2.5 V, so its first scan is at or just above 2.5 V.
+ * A board without threshold triggers begins at once with a software trigger instead.
+ * Every result is checked; a failure prints the library's text. */
 #include <stdio.h>
 
 #include "axi/axi.h"
@@ -16,6 +16,11 @@ static int Check(int result, const char* what) {
   }
   return result;
 }
+
+/* The level. A board that does not compare levels itself takes it from an 8-bit
+ * threshold DAC, which gives the nearest of its steps at or below the level asked for:
+ * on SIM0 (-10..10 V) steps of 0.078125 V, of which 2.5 V is one. */
+#define LEVEL 2.5
 
 /* The trigger: a rising threshold on channel 0 where the board has one. */
 static int SetStartTrigger(int* task) {
@@ -32,8 +37,8 @@ static int SetStartTrigger(int* task) {
   }
   result = Check(AxiSetTriggerThresholdChannel(task, 0), "AxiSetTriggerThresholdChannel");
   if (result != AXI_OK) return result;
-  printf("waiting for channel 0 to rise through 1 V\n");
-  return Check(AxiSetTrigger(task, AXI_TRIGGER_THRESHOLD, AXI_POLARITY_POSITIVE, 1.0),
+  printf("waiting for channel 0 to rise through %.1f V\n", LEVEL);
+  return Check(AxiSetTrigger(task, AXI_TRIGGER_THRESHOLD, AXI_POLARITY_POSITIVE, LEVEL),
                "AxiSetTrigger");
 }
 
@@ -63,7 +68,8 @@ int main(void) {
     if (samplesPerChannel != SAMPLES_PER_CHANNEL || channels != CHANNELS) {
       fprintf(stderr, "read %u samples of %u channels\n", samplesPerChannel, channels);
     } else {
-      printf("first scan: %.4f V, %.4f V\n", volts[0], volts[SAMPLES_PER_CHANNEL]);
+      printf("first scan: %.4f V, %.4f V; next: %.4f V, %.4f V\n", volts[0],
+             volts[SAMPLES_PER_CHANNEL], volts[1], volts[SAMPLES_PER_CHANNEL + 1]);
       status = 0;
     }
   }

@@ -46,6 +46,7 @@ PROTOTYPES = (
     ("vxSimClearLog", None, ()),
     ("vxSimScriptRunState", c_int, (_s, _i, _i, POINTER(c_int), c_uint)),
     ("vxSimEndRun", c_int, (_s, _i, _i)),
+    ("vxSimTrigger", c_int, (_s, _i, _i)),
 )
 
 
@@ -224,3 +225,10 @@ def end_run(board: str, type: int, element: int) -> None:
     """Ends a run as if the board had finished by itself."""
     type, element = _subsystem(type, element)
     _check(library().vxSimEndRun(board.encode(), type, element), "vxSimEndRun")
+
+
+def trigger(board: str, type: int, element: int) -> None:
+    """An edge at the subsystem's external trigger input: a run waiting for an external
+    start trigger begins at the next tick of its clock. Ignored when no run waits."""
+    type, element = _subsystem(type, element)
+    _check(library().vxSimTrigger(board.encode(), type, element), "vxSimTrigger")

@@ -166,3 +166,25 @@ def test_a_gap_in_the_data_ends_the_blocks_with_an_overrun():
     assert caught.value.data is blocks[-1]
     data = np.concatenate(blocks, axis=1)
     np.testing.assert_array_equal(data[1], ramp_codes(1, 0, 200))
+
+
+def test_an_external_trigger_begins_the_run_at_the_next_tick():
+    with open_ramps(raw=True) as ai:
+        ai.set_timing(RATE, 10, axi.BufferMode.CONTINUOUS, buffers=12)  # of 10 scans
+        ai.set_trigger(axi.TriggerType.EXTERNAL, axi.TriggerPolarity.POSITIVE)
+        ai.start()
+        sim.advance(0.05)  # ticks 0..50 pass without a scan
+        assert ai.read(100, no_wait=True).shape == (3, 0)
+        sim.trigger("R0", axi.SubsystemType.ANALOG_INPUT, 0)
+        # Tick 51 is the first scan; scan j is written at tick 52 + j, so the tenth buffer
+        # is full at tick 151, not before.
+        sim.advance(0.1)
+        early = ai.read(100, no_wait=True)
+        sim.advance(0.001)
+        rest = ai.read(10, no_wait=True)
+        ai.stop()
+    assert early.shape == (3, 90)
+    assert rest.shape == (3, 10)
+    # Ramps count the samples since the run began, at the trigger.
+    data = np.concatenate([early, rest], axis=1)
+    np.testing.assert_array_equal(data[0], ramp_codes(0, 0, 100))

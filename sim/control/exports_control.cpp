@@ -194,4 +194,13 @@ VXDAAPI int vxSimEndRun(const char* board, int type, int element) {
                      });
 }
 
+VXDAAPI int vxSimTrigger(const char* board, int type, int element) {
+  return OnSubsystem("vxSimTrigger", board, type, element,
+                     [&](Subsystem& s, Simulator& sim, Lock&) -> int {
+                       s.ExternalEdge();
+                       // At speed 0 a run that began goes on as fast as its buffers allow.
+                       return sim.engine.Wake(sim) ? VX_OK : VXE_GENERAL;
+                     });
+}
+
 }  // extern "C"

@@ -59,6 +59,10 @@ VXDAAPI int vxSimScriptRunState(const char* board, int type, int element, const 
  * becomes idle and nothing is posted (a clocked run's buffer in progress goes to the
  * done queue, as after an abort). VXE_ALREADY_STOPPED when it is not running. */
 VXDAAPI int vxSimEndRun(const char* board, int type, int element);
+/* An edge at the subsystem's external trigger input: a clocked run waiting for an
+ * external start trigger (rising or falling) begins at the next tick it reaches; that
+ * tick's scan is its first. Ignored (and 0) when no run waits for one. */
+VXDAAPI int vxSimTrigger(const char* board, int type, int element);
 
 #ifdef __cplusplus
 }

@@ -114,10 +114,10 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
           if (s->ready.size() < s->ResumeAt() && waited < kRefillWait) continue;
         }
         // At speed 0 a run that ends by itself does not wait for real time; a wrap-mode
-        // run would never end, so it keeps to real time.
-        const double target = pace == Pace::kManual                    ? manualTarget
-                              : (asFastAsBuffers && !s->StreamWraps()) ? kForever
-                                                                       : now;
+        // run would never end, and a run waiting for its trigger might never begin, so
+        // they keep to real time.
+        const bool unbounded = asFastAsBuffers && !s->StreamWraps() && !s->StreamAwaitsTrigger();
+        const double target = pace == Pace::kManual ? manualTarget : unbounded ? kForever : now;
         const double time = s->NextTickTime();
         if (time <= target + kTimeSlack) {
           due.push_back(Due{s.get(), time, s->StreamIsInput() ? 1 : 0, order, target});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/scan_sampler.h"
+#include "engine/start_trigger.h"
 
 namespace vxsim {
 
@@ -36,6 +37,9 @@ struct StreamRun {
   double start = 0.0;     // model time of tick 0
   double rate = 0.0;      // ticks per second: the actual clock frequency
   uint64_t tick = 0;      // the next tick to process
+  // Until its start trigger comes the run only looks for it, tick by tick; the tick it
+  // comes at becomes tick 0 (`start` moves there).
+  StartTrigger trigger;
 
   // Input: the scan sampled at the last tick, written to the buffer at the next one;
   // `fifoWritten` of its words are in a buffer already.

@@ -69,6 +69,14 @@ class Subsystem {
   bool StreamIsInput() const { return stream_.input; }
   // A wrap-mode run never ends by itself.
   bool StreamWraps() const { return stream_.wrap; }
+  // The run waits for its start trigger: it follows real time, whatever the speed.
+  bool StreamAwaitsTrigger() const {
+    return Streaming() && stream_.trigger.wait != StartWait::kNone;
+  }
+  // An edge at the trigger input (vxSimTrigger): a run waiting for an external start
+  // trigger begins at the next tick it reaches. Ignored otherwise, as a board ignores an
+  // edge it is not waiting for (subsystem_trigger.cpp).
+  void ExternalEdge();
   double NextTickTime() const { return stream_.TickTime(stream_.tick); }
   // Processes the run's ticks due by `target` (model time) and before `limit` (at
   // `limit` too when `atLimit`), stopping after the first tick that gave
@@ -189,6 +197,18 @@ class Subsystem {
   uint64_t CountNow(double now) const;
   void FreezeCount(double now);
   void MoveAllToDone();
+
+  // Start triggers of clocked runs (subsystem_trigger.cpp).
+  void ArmStartTrigger();
+  // The subsystem lists the channels that compare threshold levels themselves.
+  bool ComparesLevelsItself() const;
+  // The level a threshold trigger compares with: the threshold DAC's output, or the
+  // subsystem's own level when it lists the channels that compare levels themselves.
+  double ThresholdLevel() const;
+  // Whether the trigger comes at the run's current tick (the run still waits for it).
+  bool StartTriggerComes();
+  // The trigger came at the current tick: it becomes tick 0 of the run.
+  void BeginAtTrigger();
 
   // Clocked runs (subsystem_stream.cpp).
   double RunRate() const;

@@ -74,6 +74,7 @@ void Subsystem::BeginStream(double now) {
   stream_.rate = rate;
   stream_.fifo.assign(active_.channelList.size(), 0);
   if (stream_.input) stream_.sampler.Prepare(desc_, active_, now, rate, stream_.floats);
+  ArmStartTrigger();
   stream_.resumeAt = std::max<std::size_t>(1, (ready.size() + inProcess.size()) / 2);
   // The first buffer is in process from the start.
   if (inProcess.empty() && !ready.empty()) {
@@ -131,6 +132,14 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
   double reached = -std::numeric_limits<double>::infinity();
   while (Streaming() && messages.size() == before &&
          TickAllowed(stream_.tick, target, limit, atLimit)) {
+    if (stream_.trigger.wait != StartWait::kNone) {
+      reached = stream_.TickTime(stream_.tick);
+      if (!StartTriggerComes()) {
+        ++stream_.tick;
+        continue;
+      }
+      BeginAtTrigger();  // this tick is the run's first: it is processed below
+    }
     if (!stream_.input) {
       SkipPlayedScans(target, limit, atLimit);
       reached = stream_.TickTime(stream_.tick);

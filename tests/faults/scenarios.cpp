@@ -168,9 +168,11 @@ Scenario AnalogInputContinuous() {
 
 Scenario TriggeredAnalogInput() {
   std::vector<Step> steps = AnalogInputSetUp();
-  // A threshold start trigger: the level goes out on the board's threshold DAC.
+  // A threshold start trigger: the level goes out on the board's threshold DAC. -9.9 V
+  // is the DAC's code 1, -9.921875 V, which channel 0's ramp (20 / 65536 V a scan) reaches
+  // at tick 256; the run's ramps begin there.
   steps.push_back(Action("AxiSetTrigger(threshold)",
-                         [](RunContext& c) { return AxiSetTrigger(&c.tasks[0], 1, 0, 1.0); }));
+                         [](RunContext& c) { return AxiSetTrigger(&c.tasks[0], 1, 0, -9.9); }));
   steps.push_back(Action("AxiSetReferenceTrigger(external)", [](RunContext& c) {
     return AxiSetReferenceTrigger(&c.tasks[0], 0, 0, 10, 0.0, 0);
   }));
@@ -180,6 +182,7 @@ Scenario TriggeredAnalogInput() {
   steps.push_back(ContinuousTiming());
   steps.push_back(
       Action("AxiSubsystemStart", [](RunContext& c) { return AxiSubsystemStart(&c.tasks[0]); }));
+  steps.push_back(Advance(0.2565, AXI_SS_ANALOG_INPUT));  // waiting for the trigger
   steps.push_back(Advance(0.1, AXI_SS_ANALOG_INPUT));
   steps.push_back(ReadRamps(100));
   steps.push_back(Action("AxiSubsystemStop(abort)",
