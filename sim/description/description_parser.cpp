@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 
 #include "description/clock_rule.h"
+#include "description/description_limits.h"
+#include "description/strict_json.h"
 #include "description/teds_layout.h"
 #include "description/type_defaults.h"
 #include "log/call_names.h"
@@ -26,7 +29,7 @@ class DescriptionError : public std::runtime_error {
 };
 
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return QuotedInMessage(text);
 }
 
 std::string Member(const std::string& path, const std::string& key) {
@@ -57,6 +60,33 @@ double Number(const json& value, const std::string& path) {
   const double number = value.get<double>();
   if (!std::isfinite(number)) throw DescriptionError(path, "must be a finite number");
   return number;
+}
+
+// A limit as the messages print it: whole numbers in full, others as %g.
+std::string Figure(double number) {
+  if (number == std::floor(number) && std::abs(number) < 1e15) {
+    return std::to_string(static_cast<long long>(number));
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  return text;
+}
+
+double NumberWithin(const json& value, const std::string& path, double min, double max) {
+  const double number = Number(value, path);
+  if (number < min || number > max) {
+    throw DescriptionError(path, "must be within " + Figure(min) + ".." + Figure(max));
+  }
+  return number;
+}
+
+// An array of at most `most` elements; `what` names them in the message.
+void RequireShortList(const json& value, const std::string& path, std::size_t most,
+                      const char* what) {
+  if (value.is_array() && value.size() > most) {
+    throw DescriptionError(path, "lists " + std::to_string(value.size()) + " " + what +
+                                     ", more than the " + std::to_string(most) + " allowed");
+  }
 }
 
 double NumberAtLeast(const json& value, const std::string& path, double min) {
@@ -144,9 +174,17 @@ std::optional<ClockDesc> ReadClock(const json& value, const std::string& path,
   if (value.is_null()) return std::nullopt;
   CheckKeys(value, path, {"base", "min", "max"});
   ClockDesc clock = fallback.value_or(ClockDesc{20000000.0, 0.5, 500000.0});
-  if (value.contains("base")) clock.base = Positive(value["base"], Member(path, "base"));
-  if (value.contains("min")) clock.min = Positive(value["min"], Member(path, "min"));
-  if (value.contains("max")) clock.max = Positive(value["max"], Member(path, "max"));
+  auto hertz = [&](const char* key) {
+    const std::string at = Member(path, key);
+    const double number = Positive(value[key], at);
+    if (number > kHighestClockHz) {
+      throw DescriptionError(at, "must be at most " + Figure(kHighestClockHz) + " Hz");
+    }
+    return number;
+  };
+  if (value.contains("base")) clock.base = hertz("base");
+  if (value.contains("min")) clock.min = hertz("min");
+  if (value.contains("max")) clock.max = hertz("max");
   if (clock.min > clock.max) throw DescriptionError(path, "min is above max");
   if (ClockDivisor(clock, clock.max) == 0) {
     throw DescriptionError(path, "no whole divisor of base gives a frequency within min..max");
@@ -161,6 +199,10 @@ std::pair<double, double> ReadRange(const json& value, const std::string& path) 
   const double min = Number(value[0], Index(path, 0));
   const double max = Number(value[1], Index(path, 1));
   if (!(min < max)) throw DescriptionError(path, "min must be below max");
+  // Conversions use the span and the middle: both must be numbers too.
+  if (!std::isfinite(max - min) || !std::isfinite(min + max)) {
+    throw DescriptionError(path, "its span or middle is too large to be a finite number");
+  }
   return {min, max};
 }
 
@@ -168,6 +210,7 @@ std::vector<double> ReadGains(const json& value, const std::string& path) {
   if (!value.is_array() || value.empty()) {
     throw DescriptionError(path, "must be a non-empty array of gains");
   }
+  RequireShortList(value, path, kMostGains, "gains");
   std::vector<double> gains;
   for (std::size_t i = 0; i < value.size(); ++i)
     gains.push_back(Positive(value[i], Index(path, i)));
@@ -192,10 +235,15 @@ void ReadValues(const json& value, const std::string& path, std::map<int, ValueP
     const int cap = KeyNumber(item.key(), path, 1000000);
     const std::string listPath = Member(path, Quoted(item.key()));
     if (!item.value().is_array()) throw DescriptionError(listPath, "must be an array of pairs");
+    RequireShortList(item.value(), listPath, kMostValuePairs, "pairs");
     ValuePairs pairs;
     for (std::size_t i = 0; i < item.value().size(); ++i) {
       const json& pair = item.value()[i];
       const std::string pairPath = Index(listPath, i);
+      if (cap == kCapRanges) {  // the host converts with these as it does with `range`
+        pairs.push_back(ReadRange(pair, pairPath));
+        continue;
+      }
       if (!pair.is_array() || pair.size() != 2) {
         throw DescriptionError(pairPath, "must be a pair [first, second]");
       }
@@ -487,7 +535,8 @@ SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
   s.clock = defaults.clock;
 
   if (value.contains("channels")) {
-    s.channels = static_cast<int>(Integer(value["channels"], Member(path, "channels"), 1, 4096));
+    s.channels =
+        static_cast<int>(Integer(value["channels"], Member(path, "channels"), 1, kMostChannels));
   }
   if (value.contains("lines")) {
     s.lines = static_cast<int>(Integer(value["lines"], Member(path, "lines"), 1, 32));
@@ -549,11 +598,21 @@ BoardDesc ReadBoard(const json& value, const std::string& path, std::size_t inde
   if (!value.contains("name")) throw DescriptionError(path, "needs a \"name\"");
   BoardDesc b;
   b.name = Text(value["name"], Member(path, "name"));
-  if (b.name.empty() || b.name.size() > 255) {
-    throw DescriptionError(Member(path, "name"), "must have 1 to 255 characters");
+  const std::string longest = std::to_string(kLongestBoardText);
+  if (b.name.empty() || b.name.size() > kLongestBoardText) {
+    throw DescriptionError(
+        Member(path, "name"),
+        "must have 1 to " + longest + " characters (it has " + std::to_string(b.name.size()) + ")");
   }
   auto text = [&](const char* key, const char* fallback) {
-    return value.contains(key) ? Text(value[key], Member(path, key)) : std::string(fallback);
+    if (!value.contains(key)) return std::string(fallback);
+    std::string given = Text(value[key], Member(path, key));
+    if (given.size() > kLongestBoardText) {
+      throw DescriptionError(Member(path, key), "must have at most " + longest +
+                                                    " characters (it has " +
+                                                    std::to_string(given.size()) + ")");
+    }
+    return given;
   };
   auto u32 = [&](const char* key, uint32_t fallback) {
     return value.contains(key) ? Unsigned32(value[key], Member(path, key)) : fallback;
@@ -573,6 +632,7 @@ BoardDesc ReadBoard(const json& value, const std::string& path, std::size_t inde
     const json& list = value["subsystems"];
     const std::string listPath = Member(path, "subsystems");
     if (!list.is_array()) throw DescriptionError(listPath, "must be an array");
+    RequireShortList(list, listPath, kMostSubsystems, "subsystems");
     for (std::size_t i = 0; i < list.size(); ++i) {
       SubsystemDesc s = ReadSubsystem(list[i], Index(listPath, i));
       for (const SubsystemDesc& earlier : b.subsystems) {
@@ -602,6 +662,31 @@ FaultDesc ReadFault(const json& value, const std::string& path) {
   if (value.contains("skip")) f.skip = Unsigned32(value["skip"], Member(path, "skip"));
   if (value.contains("times")) f.times = Unsigned32(value["times"], Member(path, "times"));
   return f;
+}
+
+// Adds the board's channels to those in all, and checks that its clocked runs make a
+// bounded number of ticks per real second at the description's speed.
+void CheckChannelsAndTicks(const BoardDesc& b, const std::string& path, double speed,
+                           long long& channels) {
+  for (std::size_t i = 0; i < b.subsystems.size(); ++i) {
+    const SubsystemDesc& s = b.subsystems[i];
+    const std::string at = Index(Member(path, "subsystems"), i);
+    channels += s.channels;
+    if (channels > kMostChannelsInAll) {
+      throw DescriptionError(at, "brings the channels in all to " + std::to_string(channels) +
+                                     ", more than the " + std::to_string(kMostChannelsInAll) +
+                                     " allowed");
+    }
+    if (!IsAnalog(s.type) || !s.clock) continue;
+    const double fastest = std::min(s.clock->max, s.clock->base);
+    const double ticks = fastest * std::max(speed, 1.0);
+    if (ticks > kMostTicksPerSecond) {
+      throw DescriptionError(Member(at, "clock"),
+                             "runs up to " + Figure(fastest) + " Hz at speed " + Figure(speed) +
+                                 ": more than the " + Figure(kMostTicksPerSecond) +
+                                 " ticks per real second allowed");
+    }
+  }
 }
 
 const SubsystemDesc* FindSubsystem(const Description& d, const std::string& board, int type,
@@ -652,12 +737,15 @@ Description ReadDescription(const json& root) {
     }
     d.manualClock = clock == "manual";
   }
-  if (root.contains("speed")) d.speed = NumberAtLeast(root["speed"], "speed", 0.0);
+  if (root.contains("speed")) d.speed = NumberWithin(root["speed"], "speed", 0.0, kFastestSpeed);
   if (root.contains("boards")) {
     const json& boards = root["boards"];
     if (!boards.is_array()) throw DescriptionError("boards", "must be an array");
+    RequireShortList(boards, "boards", kMostBoards, "boards");
+    long long channels = 0;  // in all, so far
     for (std::size_t i = 0; i < boards.size(); ++i) {
       BoardDesc b = ReadBoard(boards[i], Index("boards", i), i);
+      CheckChannelsAndTicks(b, Index("boards", i), d.speed, channels);
       for (const BoardDesc& earlier : d.boards) {
         if (earlier.name == b.name) {
           throw DescriptionError(Index("boards", i), "a second board named " + Quoted(b.name));
@@ -681,7 +769,8 @@ Description ReadDescription(const json& root) {
 
 bool ParseDescription(const std::string& text, Description& out, std::string& error) {
   try {
-    const json root = json::parse(text);
+    json root;
+    if (!ParseStrictJson(text, root, error)) return false;
     if (!root.is_object()) {
       error = "the description must be a JSON object";
       return false;

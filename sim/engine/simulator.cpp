@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <new>
-#include <sstream>
 
 #include "description/default_description.h"
+#include "description/description_limits.h"
 #include "description/description_parser.h"
 #include "description/type_defaults.h"
 #include "log/last_error.h"
@@ -19,12 +19,18 @@ namespace {
 
 constexpr unsigned long long kLargestBuffer = 1ULL << 30;  // bytes
 
+// Stops reading once the text is longer than a description may be: enough for the
+// parser to refuse a longer file without holding all of it.
 bool ReadFile(const char* path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  text = content.str();
+  text.clear();
+  char chunk[16384];
+  while (text.size() <= kLargestDescriptionBytes) {
+    file.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (!file) break;
+  }
   return !file.bad();
 }
 

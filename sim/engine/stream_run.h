@@ -28,6 +28,12 @@ constexpr double kTimeSlack = 1e-9;
 // releasing and taking the lock again would cost more than the host gains.
 constexpr uint64_t kDeferredFillWords = 256;
 
+// StreamTicks returns after this many steps (a tick, a batch of input ticks or a skip over
+// played scans) even when none gave a notification, so that its caller lets waiting calls
+// in: a wrap-mode output of short buffers posts nothing for as long as it plays, and a
+// stop or abort must still reach it.
+constexpr uint64_t kMostStepsAtOnce = 65536;
+
 struct StreamRun {
   bool active = false;    // a clocked buffered run is under way
   bool input = true;      // fills buffers (AI) or plays them (AO)

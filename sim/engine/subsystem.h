@@ -80,12 +80,12 @@ class Subsystem {
   double NextTickTime() const { return stream_.TickTime(stream_.tick); }
   // Processes the run's ticks due by `target` (model time) and before `limit` (at
   // `limit` too when `atLimit`), stopping after the first tick that gave
-  // notifications; they are appended to `messages`. Returns the time of the last tick
-  // processed (-infinity for none). With `waitForBuffers` an input that finds no free
-  // buffer waits for one (StreamWaitsForBuffer) instead of ending.
-  // With `deferred` an input's batch of at least kDeferredFillWords words stops there
-  // instead: its bulk is left in `deferred` for the caller to make (Make), after which
-  // the caller ends the batch with EndInputBatch, before anything else touches the run.
+  // notifications (or after kMostStepsAtOnce); they are appended to `messages`. Returns
+  // the time of the last tick processed (-infinity for none). With `waitForBuffers` an input that
+  // finds no free buffer waits for one (StreamWaitsForBuffer) instead of ending. With `deferred` an
+  // input's batch of at least kDeferredFillWords words stops there instead: its bulk is left in
+  // `deferred` for the caller to make (Make), after which the caller ends the batch with
+  // EndInputBatch, before anything else touches the run.
   double StreamTicks(double target, double limit, bool atLimit, std::vector<unsigned>& messages,
                      bool waitForBuffers, PendingFill* deferred = nullptr);
   void EndInputBatch(const PendingFill& fill);

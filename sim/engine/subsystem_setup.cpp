@@ -134,6 +134,11 @@ int Subsystem::SetRange(double maxVolts, double minVolts) {
   if (!Finite(maxVolts) || !Finite(minVolts) || !(minVolts < maxVolts)) {
     return Fail(VXE_INVALID_ARGUMENT, "the range needs finite max above min (max comes first)");
   }
+  // Conversions use the span and the middle: a range whose span overflows converts
+  // every code to a non-finite value.
+  if (!Finite(maxVolts - minVolts) || !Finite(maxVolts + minVolts)) {
+    return Fail(VXE_INVALID_ARGUMENT, "the range's span or middle is too large to be finite");
+  }
   pending_.rangeMax = maxVolts;
   pending_.rangeMin = minVolts;
   return VX_OK;

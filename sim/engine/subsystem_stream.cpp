@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "description/description_limits.h"
 #include "description/type_defaults.h"
 #include "engine/signal_model.h"
 #include "engine/subsystem.h"
@@ -46,7 +47,11 @@ uint32_t ReadSample(const Buffer& buffer, unsigned index) {
 }  // namespace
 
 double Subsystem::RunRate() const {
-  return active_.clockSource == VX_CLOCK_EXTERNAL ? active_.clockRequested : active_.clockActual;
+  // An external clock runs at the frequency last set, but no faster than a described clock
+  // may: faster, its ticks would fall on one instant of model time.
+  return active_.clockSource == VX_CLOCK_EXTERNAL
+             ? std::min(active_.clockRequested, kHighestClockHz)
+             : active_.clockActual;
 }
 
 bool Subsystem::WritesFloats() const {
@@ -115,12 +120,16 @@ uint64_t Subsystem::AllowedTicks(double target, double limit, bool atLimit) cons
   // Unbounded (as fast as the buffers allow): as many as anything else permits.
   if (!std::isfinite(bound)) return std::numeric_limits<uint64_t>::max() / 2;
   const double reach = std::floor((bound - stream_.start) * stream_.rate);
+  constexpr double kFurthest = 9.0e15;  // ticks a double still counts one by one
   uint64_t count = 1;
   if (reach > static_cast<double>(tick)) {
-    count = static_cast<uint64_t>(std::min(reach, 9.0e15)) - tick + 1;
+    count = static_cast<uint64_t>(std::min(reach, kFurthest)) - tick + 1;
   }
-  // The estimate may be off by rounding: the exact test decides at both ends.
+  // The estimate may be off by rounding: the exact test decides at both ends. Past the
+  // furthest tick it is no estimate but a cap, and counting on up to the bound would
+  // take longer than any run lasts.
   while (count > 1 && !TickAllowed(tick + count - 1, target, limit, atLimit)) --count;
+  if (reach > kFurthest) return count;
   while (TickAllowed(tick + count, target, limit, atLimit)) ++count;
   return count;
 }
@@ -130,7 +139,8 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
                               PendingFill* deferred) {
   const std::size_t before = messages.size();
   double reached = -std::numeric_limits<double>::infinity();
-  while (Streaming() && messages.size() == before &&
+  uint64_t steps = 0;
+  while (Streaming() && messages.size() == before && steps++ < kMostStepsAtOnce &&
          TickAllowed(stream_.tick, target, limit, atLimit)) {
     if (stream_.trigger.wait != StartWait::kNone) {
       reached = stream_.TickTime(stream_.tick);
@@ -308,7 +318,9 @@ void Subsystem::SkipPlayedScans(double target, double limit, bool atLimit) {
   if (!std::isfinite(bound)) return;
   const double reach = std::floor((bound - stream_.start) * stream_.rate);
   if (!(reach > static_cast<double>(stream_.tick))) return;
-  uint64_t skip = std::min<uint64_t>(scansLeft - 1, static_cast<uint64_t>(reach) - stream_.tick);
+  const double room = reach - static_cast<double>(stream_.tick);  // may pass any count
+  uint64_t skip =
+      room < static_cast<double>(scansLeft - 1) ? static_cast<uint64_t>(room) : scansLeft - 1;
   while (skip > 0 && !TickAllowed(stream_.tick + skip, target, limit, atLimit)) --skip;
   stream_.position += static_cast<unsigned>(skip * n);
   stream_.played += skip * n;

@@ -66,20 +66,26 @@ TEST_F(BoardQueriesTest, OneBoard) {
   EXPECT_EQ(count, -1);
 }
 
-TEST_F(BoardQueriesTest, ANameOf64CharactersOrMoreIsAStringError) {
-  const std::string longest(63, 'L');
-  const std::string tooLong(64, 'T');
-  Load(Board(longest) + "," + Board(tooLong) + "," + Board("AFTER"));
+// The driver holds board names of at most 63 characters, what a host's text buffer of
+// AXI_TEXT_SIZE takes: a longer one is refused when the description is loaded, so that
+// it can never make the enumeration fail for every board.
+TEST_F(BoardQueriesTest, TheLongestNameTheDriverHoldsFitsTheBuffer) {
+  const std::string longest(AXI_TEXT_SIZE - 1, 'L');
+  Load(Board(longest) + "," + Board("AFTER"));
   int count = -1;
   char name[AXI_TEXT_SIZE] = {};
   ASSERT_EQ(AxiGetBoardNames(&count, 1, name), AXI_OK);
   EXPECT_EQ(std::string(name), longest);
-  count = -1;
-  EXPECT_EQ(AxiGetBoardNames(&count, 2, name), AXI_E_STRING_ERROR);
-  EXPECT_EQ(count, -1);
-  ASSERT_EQ(AxiGetBoardNames(&count, 3, name), AXI_OK) << "later boards are still reached";
+  ASSERT_EQ(AxiGetBoardNames(&count, 2, name), AXI_OK);
   EXPECT_STREQ(name, "AFTER");
-  EXPECT_EQ(count, 3);
+  EXPECT_EQ(count, 2);
+
+  const std::string tooLong(AXI_TEXT_SIZE, 'T');
+  EXPECT_NE(vxSimLoadConfig((R"({"boards": [)" + Board(tooLong) + "]}").c_str()), 0);
+  EXPECT_NE(std::string(vxSimLastError()).find("1 to 63 characters"), std::string::npos)
+      << vxSimLastError();
+  ASSERT_EQ(AxiGetBoardNames(&count, 0, nullptr), AXI_OK);
+  EXPECT_EQ(count, 2) << "the refused description changed nothing";
 }
 
 TEST_F(BoardQueriesTest, ADriverEnumerationFailureIsReturned) {
@@ -101,13 +107,14 @@ TEST_F(BoardQueriesTest, BoardPropertiesGiveTheBoardsTexts) {
   EXPECT_TRUE(ZeroFilledAfter(name, 4));
 }
 
-TEST_F(BoardQueriesTest, BoardPropertiesCutALongNameTo63Characters) {
-  const std::string name(100, 'N');
+TEST_F(BoardQueriesTest, BoardPropertiesGiveTheLongestNameWhole) {
+  const std::string name(AXI_TEXT_SIZE - 1, 'N');
   Load(Board(name));
   int task = Create(AXI_SS_DIGITAL_INPUT, 0, name.c_str());
   char second[AXI_TEXT_SIZE], got[AXI_TEXT_SIZE], model[AXI_TEXT_SIZE], text[AXI_TEXT_SIZE];
+  std::memset(got, 'x', sizeof got);
   ASSERT_EQ(AxiBoardProperties(&task, second, got, model, text), AXI_OK);
-  EXPECT_EQ(std::string(got), name.substr(0, 63));
+  EXPECT_EQ(std::string(got), name);
 }
 
 TEST_F(BoardQueriesTest, BoardPropertiesStopAtTheFirstDriverFailure) {

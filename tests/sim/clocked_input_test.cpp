@@ -116,6 +116,16 @@ TEST_F(ClockedInput, QueueDoneAndIdleWhenTheReadyQueueRunsDry) {
   EXPECT_TRUE(Posted().empty());
 }
 
+// An advance far longer than a run's ticks can count to ends like any other: the buffer
+// fills, the next scan finds none and the run ends.
+TEST_F(ClockedInput, AnAdvanceOfAnyLengthEndsTheRunWhenItsBuffersRunOut) {
+  const std::vector<VxBufferHandle> buffers = Start(3, 1);
+  ASSERT_EQ(vxSimAdvance(1e300), 0);
+  EXPECT_EQ(Posted(), (std::vector<unsigned>{VX_MSG_BUFFER_DONE, VX_MSG_QUEUE_DONE}));
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
+  EXPECT_EQ(WordsOf<uint16_t>(buffers[0], 6), Ramps(0, 3));
+}
+
 TEST_F(ClockedInput, StartingWithoutBuffersEndsAtTheFirstScan) {
   Start(1, 0);
   ASSERT_EQ(vxSimAdvance(0.0), 0);

@@ -1,6 +1,8 @@
 // Clocked analog output on the manual clock: queued buffers are played scan by scan at
 // the clock rate, each finished buffer is posted, a finite run ends with I/O complete,
 // and wrap mode replays the queue until stopped.
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "notify_receiver.h"
@@ -122,6 +124,48 @@ TEST_F(ClockedOutput, WrapModeReplaysTheQueueUntilStopped) {
   EXPECT_EQ(Output(0), 6);
   EXPECT_EQ(QueuesOf(ss_), (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(TakeDone(ss_), buffers[0]);
+}
+
+TEST_F(ClockedOutput, AnAdvanceOfAnyLengthPlaysTheBuffersAndEnds) {
+  List({0});
+  Start({{5, 6, 7, 8}});
+  ASSERT_EQ(vxSimAdvance(1e300), 0);
+  EXPECT_EQ(Posted(), (std::vector<unsigned>{VX_MSG_BUFFER_DONE, VX_MSG_IO_COMPLETE}));
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
+  EXPECT_EQ(Output(0), 8);
+}
+
+// An external clock runs at the frequency last set, but no faster than any clock may:
+// above that its ticks would all fall on one instant and a ring would never end one.
+TEST_F(ClockedOutput, AnExternalClockRunsNoFasterThanAnyClockMay) {
+  List({0});
+  ASSERT_EQ(vxDaSetWrapMode(ss_, VX_WRAP_MULTIPLE), 0);
+  ASSERT_EQ(vxDaSetClockSource(ss_, VX_CLOCK_EXTERNAL), 0);
+  ASSERT_EQ(vxDaSetClockFrequency(ss_, 1e300), 0);
+  Start({{5}, {6}});
+  ASSERT_EQ(vxSimAdvance(1e-4), 0);  // 1e5 ticks at 1 GHz
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_RUNNING);
+  EXPECT_EQ(vxDaAbort(ss_), 0);
+}
+
+// A ring of one-scan buffers posts nothing however long it plays: a long advance still
+// lets an abort in between its steps, which ends the run and with it the advance (before
+// the steps were bounded it held the driver for 1e12 ticks).
+TEST_F(ClockedOutput, AnAbortReachesARingThatPostsNothing) {
+  List({0});
+  ASSERT_EQ(vxDaSetWrapMode(ss_, VX_WRAP_MULTIPLE), 0);
+  Start({{5}, {6}});
+  std::atomic<bool> advancing{false};
+  int advanced = -1;
+  std::thread clock([&] {
+    advancing = true;
+    advanced = vxSimAdvance(1e9);
+  });
+  while (!advancing) std::this_thread::yield();
+  EXPECT_EQ(vxDaAbort(ss_), 0);
+  clock.join();
+  EXPECT_EQ(advanced, 0);
+  EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
 }
 
 TEST_F(ClockedOutput, WrapModeWithOnlyEmptyBuffersPlaysNothing) {

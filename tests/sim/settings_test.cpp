@@ -122,6 +122,8 @@ TEST_F(Settings, RangeTakesMaxFirst) {
   EXPECT_EQ(min, -2.5);
   EXPECT_EQ(vxDaSetRange(ss, -5.0, 5.0), VXE_INVALID_ARGUMENT);
   EXPECT_EQ(vxDaSetRange(ss, 1.0, 1.0), VXE_INVALID_ARGUMENT);
+  EXPECT_EQ(vxDaSetRange(ss, 1.7e308, -1.7e308), VXE_INVALID_ARGUMENT) << "the span overflows";
+  EXPECT_EQ(vxDaSetRange(ss, 1.7e308, 1e308), VXE_INVALID_ARGUMENT) << "the middle overflows";
   EXPECT_EQ(vxDaGetRange(ss, nullptr, &min), VXE_INVALID_ARGUMENT);
   EXPECT_EQ(vxDaGetRange(Subsystem("SIM0", VX_SS_DIN, 0), &max, &min), VXE_NOT_SUPPORTED);
 }
