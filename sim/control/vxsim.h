@@ -63,6 +63,10 @@ VXDAAPI int vxSimEndRun(const char* board, int type, int element);
  * external start trigger (rising or falling) begins at the next tick it reaches; that
  * tick's scan is its first. Ignored (and 0) when no run waits for one. */
 VXDAAPI int vxSimTrigger(const char* board, int type, int element);
+/* From now on, for `seconds` of model time, the buffers the subsystem's run finishes are
+ * held back (not in the done queue, not posted), as a scenario's stall does: the ready
+ * queue runs dry and an input overruns. Overlapping stalls end with the last. */
+VXDAAPI int vxSimStall(const char* board, int type, int element, double seconds);
 
 #ifdef __cplusplus
 }

@@ -122,11 +122,36 @@ struct FaultDesc {
   unsigned times = 1;
 };
 
+// A scenario event: something that happens to the boards at a model time.
+enum class ScenarioAction {
+  kTrigger,   // an edge at a subsystem's external trigger input
+  kSetInput,  // an input fixed at a value, as vxSimSetInput
+  kFailCall,  // a driver call fails, as vxSimFailCall
+  kStall,     // a subsystem's finished buffers are held back for `duration` seconds
+  kEndRun,    // a subsystem's run ends as if the board finished, as vxSimEndRun
+  kUnplug,    // a board answers every call with "not found" (for `duration`, 0: until plugged)
+  kPlug,      // the board is back
+};
+
+struct ScenarioEvent {
+  double at = 0.0;  // model seconds since reset
+  ScenarioAction action = ScenarioAction::kTrigger;
+  std::string board;
+  int type = 0;
+  int element = 0;
+  int channel = 0;
+  double value = 0.0;     // kSetInput
+  double duration = 0.0;  // kStall, kUnplug
+  FaultDesc fault;        // kFailCall
+  std::size_t index = 0;  // place in the list it came from, for messages
+};
+
 struct Description {
   bool manualClock = false;
   double speed = 1.0;
   std::vector<BoardDesc> boards;
   std::vector<FaultDesc> faults;
+  std::vector<ScenarioEvent> scenario;  // in the order given
 };
 
 }  // namespace vxsim

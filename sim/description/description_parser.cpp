@@ -11,6 +11,7 @@
 
 #include "description/clock_rule.h"
 #include "description/description_limits.h"
+#include "description/scenario_parser.h"
 #include "description/strict_json.h"
 #include "description/teds_layout.h"
 #include "description/type_defaults.h"
@@ -728,7 +729,7 @@ void CheckLoopbacks(const Description& d) {
 }
 
 Description ReadDescription(const json& root) {
-  CheckKeys(root, "", {"clock", "speed", "boards", "faults"});
+  CheckKeys(root, "", {"clock", "speed", "boards", "faults", "scenario"});
   Description d;
   if (root.contains("clock")) {
     const std::string clock = Text(root["clock"], "clock");
@@ -762,6 +763,7 @@ Description ReadDescription(const json& root) {
     }
   }
   CheckLoopbacks(d);
+  if (root.contains("scenario")) ReadScenario(root["scenario"], "scenario", d, d.scenario);
   return d;
 }
 

@@ -175,6 +175,14 @@ class Subsystem {
   std::deque<Buffer*> done;
   std::deque<Buffer*> inProcess;
 
+  // ---- Stalled completions (a scenario's stall, subsystem_buffers.cpp) -------------
+  // While stalled, the buffers a run finishes are held back: not in the done queue, not
+  // posted, counted in the in-process queue. Stalls may overlap; when the last ends the
+  // held buffers go to the done queue in order, each with its buffer-done. A run that
+  // ends meanwhile hands them over with its other buffers.
+  void Stall() { ++stalls_; }
+  void Unstall(std::vector<unsigned>& messages);
+
   // ---- Notifications ----------------------------------------------------------------
   std::shared_ptr<NotifyRegistration> notify;
 
@@ -197,6 +205,8 @@ class Subsystem {
   uint64_t CountNow(double now) const;
   void FreezeCount(double now);
   void MoveAllToDone();
+  // A run finished `buffer`: to the done queue with a buffer-done, or held back.
+  void FinishBuffer(Buffer* buffer, std::vector<unsigned>& messages);
 
   // Start triggers of clocked runs (subsystem_trigger.cpp).
   void ArmStartTrigger();
@@ -262,6 +272,8 @@ class Subsystem {
   std::vector<std::optional<int64_t>> outputCodes_;  // AO, per channel
   std::optional<uint32_t> portValue_;                // DOUT
   std::vector<const Subsystem*> loopSources_;        // per channel
+  unsigned stalls_ = 0;                              // stalls under way
+  std::deque<Buffer*> held_;                         // finished while stalled
 };
 
 }  // namespace vxsim

@@ -94,6 +94,8 @@ bool Subsystem::StreamCanEndNow() const {
 }
 
 void Subsystem::EndStream() {
+  for (Buffer* b : held_) done.push_back(b);  // finished before the one in progress
+  held_.clear();
   if (!inProcess.empty()) {
     const bool untouched = StreamCanEndNow();
     Buffer* current = inProcess.front();
@@ -280,8 +282,7 @@ void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) 
       WriteSample(*buffer, buffer->valid++, stream_.fifo[stream_.fifoWritten++]);
       if (buffer->valid < buffer->samples) continue;
       inProcess.pop_front();
-      done.push_back(buffer);
-      messages.push_back(VX_MSG_BUFFER_DONE);
+      FinishBuffer(buffer, messages);
       if (stream_.stopping) {
         EndStream();
         running_ = false;
@@ -349,8 +350,7 @@ Buffer* Subsystem::OutputBuffer(std::vector<unsigned>& messages) {
       ready.push_back(buffer);
       continue;
     }
-    done.push_back(buffer);
-    messages.push_back(VX_MSG_BUFFER_DONE);
+    FinishBuffer(buffer, messages);
     if (stream_.stopping) {
       EndStream();
       running_ = false;
