@@ -139,6 +139,8 @@ bool MessageWindow::DeliverOrWait(unsigned /*timeoutMs*/) {
   return false;
 }
 
+void MessageWindow::DeliverPosted() {}
+
 void MessageWindow::WakeAssistants() {}
 
 void MessageWindow::WakeForStop(unsigned timeoutMs) {
