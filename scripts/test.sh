@@ -27,4 +27,9 @@ echo "=== python ==="
 if ! AXI_LIBRARY="$PWD/build/linux/bin/libaxi.so" /usr/bin/python3 -m pytest -p no:cacheprovider python/tests; then
   status=1
 fi
+# The example program's own tests, on the fixtures of axi.testing (a session of their own:
+# each folder's conftest is imported as "conftest").
+if ! AXI_LIBRARY="$PWD/build/linux/bin/libaxi.so" /usr/bin/python3 -m pytest -p no:cacheprovider python/examples; then
+  status=1
+fi
 exit $status

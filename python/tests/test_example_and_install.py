@@ -80,3 +80,14 @@ def test_the_package_installs_into_a_venv_offline_and_imports(tmp_path):
     assert package_file.startswith(str(venv))
     assert library_path == str(library.resolve())
     assert names == "['SIM0', 'SIM1']"
+    # Installed, the pytest plugin comes with it: a test names a fixture and nothing else.
+    (tmp_path / "test_user.py").write_text(
+        "def test_fixtures(axi_sim, axi_board):\n"
+        "    assert axi_sim.board == 'SIM0'\n"
+        "    assert axi_board({'boards': [{'name': 'MINE', 'subsystems': []}]}) == 'MINE'\n"
+    )
+    result = subprocess.run(
+        [str(python), "-m", "pytest", "-p", "no:cacheprovider", "-q", "test_user.py"],
+        cwd=tmp_path, env=env, capture_output=True, text=True, timeout=300,
+    )
+    assert result.returncode == 0, result.stdout + result.stderr

@@ -361,7 +361,7 @@ int Simulator::Post(Lock& lock, Subsystem& subsystem, unsigned msg) {
 }
 
 void Simulator::PostAll(Lock& lock, Subsystem& subsystem, const std::vector<unsigned>& messages) {
-  if (messages.empty() || !subsystem.notify) return;
+  if (messages.empty() || subsystem.HoldWhileStalled(messages) || !subsystem.notify) return;
   std::shared_ptr<PostOutcome> last;
   for (unsigned msg : messages) last = notifier.Enqueue(subsystem.notify, msg, subsystem.holder);
   notifier.Flush(lock, last);

@@ -176,12 +176,14 @@ class Subsystem {
   std::deque<Buffer*> inProcess;
 
   // ---- Stalled completions (a scenario's stall, subsystem_buffers.cpp) -------------
-  // While stalled, the buffers a run finishes are held back: not in the done queue, not
-  // posted, counted in the in-process queue. Stalls may overlap; when the last ends the
-  // held buffers go to the done queue in order, each with its buffer-done. A run that
-  // ends meanwhile hands them over with its other buffers.
+  // While stalled, what the run completes is held back: the buffers it finishes (not in
+  // the done queue; counted in the in-process queue) and every notification meant for the
+  // host, a run's end included. Stalls may overlap; when the last ends the held buffers
+  // go to the done queue and the held notifications are handed on, in order.
   void Stall() { ++stalls_; }
   void Unstall(std::vector<unsigned>& messages);
+  // True (and the messages kept) while stalled: the caller posts nothing now.
+  bool HoldWhileStalled(const std::vector<unsigned>& messages);
 
   // ---- Notifications ----------------------------------------------------------------
   std::shared_ptr<NotifyRegistration> notify;
@@ -274,6 +276,7 @@ class Subsystem {
   std::vector<const Subsystem*> loopSources_;        // per channel
   unsigned stalls_ = 0;                              // stalls under way
   std::deque<Buffer*> held_;                         // finished while stalled
+  std::vector<unsigned> heldMessages_;               // notifications held back meanwhile
 };
 
 }  // namespace vxsim

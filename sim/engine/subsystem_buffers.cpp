@@ -44,21 +44,22 @@ int Subsystem::GetBuffer(uint64_t* handle) {
 }
 
 void Subsystem::FinishBuffer(Buffer* buffer, std::vector<unsigned>& messages) {
-  if (stalls_ > 0) {
-    held_.push_back(buffer);
-    return;
-  }
-  done.push_back(buffer);
+  (stalls_ > 0 ? held_ : done).push_back(buffer);
   messages.push_back(VX_MSG_BUFFER_DONE);
 }
 
 void Subsystem::Unstall(std::vector<unsigned>& messages) {
   if (stalls_ == 0 || --stalls_ > 0) return;
-  for (Buffer* b : held_) {
-    done.push_back(b);
-    messages.push_back(VX_MSG_BUFFER_DONE);
-  }
+  done.insert(done.end(), held_.begin(), held_.end());
   held_.clear();
+  messages.insert(messages.end(), heldMessages_.begin(), heldMessages_.end());
+  heldMessages_.clear();
+}
+
+bool Subsystem::HoldWhileStalled(const std::vector<unsigned>& messages) {
+  if (stalls_ == 0) return false;
+  heldMessages_.insert(heldMessages_.end(), messages.begin(), messages.end());
+  return true;
 }
 
 void Subsystem::MoveAllToDone() {
@@ -101,6 +102,7 @@ void Subsystem::ReturnBuffersToHost() {
     for (Buffer* b : *queue) b->holder = nullptr;
     queue->clear();
   }
+  heldMessages_.clear();
 }
 
 }  // namespace vxsim

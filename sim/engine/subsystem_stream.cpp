@@ -94,8 +94,6 @@ bool Subsystem::StreamCanEndNow() const {
 }
 
 void Subsystem::EndStream() {
-  for (Buffer* b : held_) done.push_back(b);  // finished before the one in progress
-  held_.clear();
   if (!inProcess.empty()) {
     const bool untouched = StreamCanEndNow();
     Buffer* current = inProcess.front();

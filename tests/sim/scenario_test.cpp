@@ -123,8 +123,8 @@ TEST_F(Scenario, AFailCallEventFailsTheNamedCallFromItsTimeOn) {
 
 // Two buffers that a program gives back as soon as they are done: the run would go on
 // for ever, but while completions stall none comes back, the second one fills and the
-// next scan finds no buffer: the run ends with a queue-done (an overrun), and both
-// buffers come back.
+// next scan finds no buffer: the run ends (an overrun). The host hears of it when the
+// stall ends: both buffer-dones, then the queue-done, and it gets both buffers back.
 TEST_F(Scenario, AStallLongEnoughOverrunsAnInputThatRecyclesItsBuffers) {
   Load(Boards(R"([{"at": 0.005, "event": "stall", "board": "D", "type": 0, "for": 0.03}])"));
   StartInput(2);
@@ -132,10 +132,13 @@ TEST_F(Scenario, AStallLongEnoughOverrunsAnInputThatRecyclesItsBuffers) {
   EXPECT_EQ(QueuesOf(ss_), (std::vector<int>{0, 0, 2})) << "the first buffer is held back";
   Step(21, true);
   EXPECT_EQ(RunStateOf(ss_), VX_RUNSTATE_IDLE);
-  EXPECT_EQ(Messages(receiver_.Take()), (std::vector<unsigned>{VX_MSG_QUEUE_DONE}));
+  EXPECT_TRUE(receiver_.Take().empty());
+  EXPECT_EQ(QueuesOf(ss_), (std::vector<int>{0, 0, 2}));
+  Step(35, true);
+  EXPECT_EQ(Messages(receiver_.Take()),
+            (std::vector<unsigned>{VX_MSG_BUFFER_DONE, VX_MSG_BUFFER_DONE, VX_MSG_QUEUE_DONE}));
   EXPECT_EQ(QueuesOf(ss_), (std::vector<int>{2, 0, 0})) << "both came back and were queued again";
-  Step(40);
-  EXPECT_TRUE(receiver_.Take().empty()) << "the stall's end has nothing left to hand over";
+  EXPECT_EQ(WordsOf<uint16_t>(buffers_[1], kScans).back(), Code(0.02 * 19));
 }
 
 // A shorter stall only delays: its end hands the held buffer over with its buffer-done,
