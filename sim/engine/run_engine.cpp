@@ -101,7 +101,7 @@ void RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
     const bool asFastAsBuffers = pace == Pace::kRealTime && sim.clock.Speed() == 0.0;
     // A scenario event within reach: the runs go up to its instant, then it fires.
     const double eventAt = sim.scenario.NextTime();
-    const bool eventDue = eventAt <= (pace == Pace::kManual ? manualTarget : now);
+    const bool eventDue = eventAt <= (pace == Pace::kManual ? manualTarget : now) + kTimeSlack;
     due.clear();
     std::size_t order = 0;
     Subsystem* gaveUp = nullptr;  // an input that waited for a buffer in vain

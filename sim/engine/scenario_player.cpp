@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/simulator.h"
+#include "engine/stream_run.h"
 #include "log/call_log.h"
 
 namespace vxsim {
@@ -33,7 +34,8 @@ void ScenarioPlayer::Add(const Entry& entry) {
 
 std::shared_ptr<PostOutcome> ScenarioPlayer::FireDue(Simulator& sim, double now) {
   std::shared_ptr<PostOutcome> last;
-  while (next_ < events_.size() && events_[next_].event.at <= now) {
+  // As for ticks, an instant a rounding error short of the event's time has reached it.
+  while (next_ < events_.size() && events_[next_].event.at <= now + kTimeSlack) {
     const Entry entry = events_[next_++];  // a copy: firing may insert
     Fire(sim, entry, last);
   }

@@ -23,6 +23,7 @@
 #include "engine/run_engine.h"
 #include "engine/scenario_player.h"
 #include "engine/sim_clock.h"
+#include "engine/stream_run.h"
 #include "log/call_log.h"
 #include "log/faults.h"
 #include "log/handle_map.h"
@@ -100,7 +101,9 @@ class Simulator {
   // is under way (the engine fires them then). Returns what the caller flushes once the
   // call is done.
   std::shared_ptr<PostOutcome> FireScenario() {
-    if (!scenario.Pending() || fill.Active() || scenario.NextTime() > clock.Now()) return nullptr;
+    if (!scenario.Pending() || fill.Active() || scenario.NextTime() > clock.Now() + kTimeSlack) {
+      return nullptr;
+    }
     return scenario.FireDue(*this, clock.Now());
   }
   // Unplugging ends the board's runs at `now`; plugging back leaves them idle.
