@@ -24,7 +24,8 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 foreach(file lib/libaxi.so.${VERSION} lib/libaxi.so.${MAJOR} lib/libaxi.so include/axi/axi.h
              lib/pkgconfig/axi.pc lib/cmake/axi/axiConfig.cmake
              lib/cmake/axi/axiConfigVersion.cmake lib/cmake/axi/axiTargets.cmake
-             lib/libvxdaapi64.so lib/libVXMEM64.so bin/axi share/man/man1/axi.1)
+             lib/libvxdaapi64.so lib/libVXMEM64.so include/vxsim.h include/vxdaapi.h bin/axi
+             share/man/man1/axi.1)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -69,6 +70,32 @@ run("building the pkg-config consumer" ${C_COMPILER} ${EXAMPLE} ${flags}
     -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/pkg-config-example)
 run("the pkg-config consumer" ${WORK_DIR}/pkg-config-example)
 message(STATUS "pkg-config:\n${run_output}")
+
+# A C test that scripts the simulated board through vxsim.h, run through LD_LIBRARY_PATH
+# instead of a run path.
+file(WRITE ${WORK_DIR}/scripted.c "#include <stdio.h>
+#include \"axi/axi.h\"
+#include \"vxsim.h\"
+int main(void) {
+  int task = 0;
+  int channels = 0;
+  double volts = 0.0;
+  if (vxSimLoadConfig(\"{ \\\"boards\\\": [ { \\\"name\\\": \\\"T\\\", \\\"subsystems\\\": [ { \\\"type\\\": 0, \\\"element\\\": 0, \\\"channels\\\": 1 } ] } ] }\") != 0) return 1;
+  if (vxSimSetInput(\"T\", 0, 0, 0, 1.5) != 0) return 2;
+  if (AxiCreateTask(&task, \"T\", AXI_SS_ANALOG_INPUT, 0, AXI_INPUT_SINGLE_ENDED) != 0) return 3;
+  if (AxiSelectChannels(&channels, &task, \"0\", 1, -10.0, 10.0) != 0) return 4;
+  if (AxiReadDblDataPt(&volts, &task, 1.0) != 0) return 5;
+  printf(\"%.3f\\n\", volts);
+  AxiCloseTask(&task);
+  return volts > 1.49 && volts < 1.51 ? 0 : 6;
+}
+")
+run("building the scripted C test" ${C_COMPILER} ${WORK_DIR}/scripted.c ${flags} -lvxdaapi64
+    -o ${WORK_DIR}/scripted)
+set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
+run("the scripted C test" ${WORK_DIR}/scripted)
+unset(ENV{LD_LIBRARY_PATH})
+message(STATUS "scripted C test:\n${run_output}")
 
 # A moved tree still works: the tool finds the library and the driver beside itself.
 file(RENAME ${prefix} ${WORK_DIR}/moved)

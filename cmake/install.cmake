@@ -1,7 +1,8 @@
 # What `cmake --install` lays out, by component:
 #   runtime     the library (Linux: libaxi.so.MAJOR.MINOR.PATCH with its SONAME; Windows: axi.dll)
 #   development the header, the import library (Windows), axi.pc and the CMake package axi::axi
-#   simdriver   the simulated driver (vxdaapi64, VXMEM64); leave it out where a real driver is
+#   simdriver   the simulated driver (vxdaapi64, VXMEM64) with its control header vxsim.h (and
+#               the driver API header it includes); leave it out where a real driver is
 #               installed, which then stands in its place under the same names
 #   tool        the axi command-line tool
 # Installed Linux programs and libraries find their neighbours through $ORIGIN, so the tree
@@ -33,6 +34,9 @@ install(TARGETS vxdaapi64 VXMEM64
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simdriver
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simdriver
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simdriver EXCLUDE_FROM_ALL)
+# Its control interface, so C tests can script the simulated board (link -lvxdaapi64).
+install(FILES ${CMAKE_SOURCE_DIR}/sim/control/vxsim.h ${CMAKE_SOURCE_DIR}/src/driver/vxdaapi.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT simdriver)
 
 if(TARGET axi_tool)
   install(TARGETS axi_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)

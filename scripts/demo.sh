@@ -5,8 +5,9 @@
 # Arguments, when given, go to the axi tool instead (e.g. `info SIM0`).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh native
-cmake --preset linux >/dev/null
+scripts/install-deps.sh demo
+# The tool alone: no tests, so no test libraries (scripts/test.sh configures them back on).
+cmake --preset linux -DAXI_TESTS=OFF >/dev/null
 cmake --build --preset linux -j "$(nproc)" --target axi_tool
 tool=build/linux/bin/axi
 if [ $# -gt 0 ]; then

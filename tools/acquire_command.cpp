@@ -10,10 +10,12 @@
 #include "channel_summary.h"
 #include "commands.h"
 #include "common_options.h"
+#include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
 #include "run_support.h"
+#include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
 #include "tool_error.h"
@@ -37,6 +39,7 @@ struct AcquireOptions {
   std::string output;
   std::string format;
   std::string plot;
+  SensorChoice sensor;
 };
 
 void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
@@ -82,7 +85,9 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
+  CheckSensorChoice(options.sensor);
   const std::string board = ResolveBoard(options.device.board);
+  RefuseUnpacedSimulatedInput("acquire");
   const SubsystemDescription d =
       DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
   const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
@@ -90,8 +95,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   AnalogInputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels);
-  CheckChannelsExist(settings.channels, d.channels, name);
+  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
   if (options.differential && !d.differential) {
     ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
   }
@@ -112,9 +116,11 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
       ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
   settings.continuous = options.continuous;
   settings.trigger = options.trigger;
+  settings.sensor = options.sensor;
   CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
   // Outputs before the run: a path that cannot be written is refused now.
+  if (!options.plot.empty()) CheckPlotPath(options.plot);
   std::unique_ptr<SampleSink> data = MakeDataSink(options.output, options.format);
   std::unique_ptr<SvgPlot> plot;
   if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
@@ -138,6 +144,7 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   info.gain = settings.gain;
   info.inputConfiguration = settings.differential ? "differential" : "single-ended";
   info.resolution = d.resolution;
+  info.units = SensorUnits(options.sensor);
   info.startTime = UtcTimestamp();
 
   ChannelSummary summary;
@@ -147,6 +154,10 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   if (plot) sinks.Add(plot.get());
   sinks.Begin(info);
 
+  if (settings.scans == 0) {
+    std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
+                 ChannelString(settings.channels).c_str(), Number(run.Rate()).c_str());
+  }
   // The summary goes where the data does not.
   const bool dataOnStdout = options.output.empty() || options.output == "-";
   std::FILE* report = dataOnStdout ? stderr : stdout;
@@ -184,37 +195,38 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
                       "range; see axi info)");
-  command->add_option("-g,--gain", options.gain, "Gain for every channel (a gain the board offers)")
-      ->capture_default_str();
+  AddRealOption(command, "-g,--gain", options.gain,
+                "Gain for every channel (a gain the board offers)", Above(0.0, ""));
   command->add_flag("--differential", options.differential,
                     "Differential inputs (default: single-ended)");
-  command->add_option("-r,--rate", options.rate, "Sample clock in Hz (within the board's limits)")
-      ->capture_default_str();
-  command->add_option("-n,--samples", options.samples, "Samples per channel");
-  command->add_option("-d,--duration", options.duration,
-                      "Seconds of data (default: 1 s when neither --samples nor --duration is "
-                      "given)");
+  AddRealOption(command, "-r,--rate", options.rate,
+                "Sample clock in Hz (within the board's limits)", AnyReal("Hz"));
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of data (default: 1 s when neither --samples nor --duration is given)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_flag("--continuous", options.continuous,
                     "Run until Ctrl-C (or until --samples/--duration, when given)");
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
-  command->add_option("--trigger-level", options.trigger.level, "Threshold trigger level in volts")
-      ->capture_default_str();
-  command
-      ->add_option("--trigger-channel", options.trigger.channel,
-                   "Channel a threshold trigger compares (boards without a threshold list "
-                   "compare channel 0)")
-      ->capture_default_str();
-  command->add_option("--timeout", options.timeout,
-                      "Longest wait for data in seconds, fractions allowed (default: the run's "
-                      "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
-                      "late needs more)");
+  AddRealOption(command, "--trigger-level", options.trigger.level,
+                "Threshold trigger level in volts", AnyReal("V"));
+  AddWholeOption(command, "--trigger-channel", options.trigger.channel,
+                 "Channel a threshold trigger compares (boards without a threshold list "
+                 "compare channel 0)",
+                 0, kMaxChannelNumber);
+  AddRealOption(command, "--timeout", options.timeout,
+                "Longest wait for data in seconds, fractions allowed (default: the run's "
+                "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
+                "late needs more)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_option("-o,--output", options.output,
                       "Output file: .csv or .h5 (default: CSV to standard output)");
   command->add_option("--format", options.format, "Output format (default: from the file name)")
       ->check(CLI::IsMember({"csv", "hdf5"}));
   command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
+  AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }
 

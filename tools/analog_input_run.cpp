@@ -64,6 +64,7 @@ AnalogInputRun::AnalogInputRun(const AnalogInputSettings& settings) : settings_(
                           settings.gain, settings.rangeMin, settings.rangeMax),
         ExitClass::kDevice,
         task_->Name() + " refused channels " + ChannelString(settings.channels));
+  ApplySensor(task_->Handle(), task_->Name(), settings.channels, settings.sensor);
 
   // Buffers of a tenth of a second, or of the whole run when it is shorter (but never
   // below a hundredth, so a fast clock cannot outrun the reads). As many buffers as fit a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sample_block.h"
+#include "sensor_settings.h"
 #include "task.h"
 
 namespace axitool {
@@ -37,6 +38,7 @@ struct AnalogInputSettings {
   double timeout = 0.0;       // longest wait for data in seconds; 0: the default
   unsigned bufferCount = 16;  // at most; fewer when their memory would pass 64 MiB
   TriggerChoice trigger;
+  SensorChoice sensor;  // what the channels measure (volts unless a sensor is chosen)
 };
 
 struct AnalogInputResult {

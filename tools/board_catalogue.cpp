@@ -239,7 +239,10 @@ std::string SubsystemName(const std::string& board, int type, int element) {
 
 std::vector<std::string> BoardNames() {
   int count = 0;
-  Check(AxiGetBoardNames(&count, 0, nullptr), ExitClass::kDevice, "cannot list the boards");
+  {
+    const SimulatorStartMuted quiet;  // the reason is reported below, once
+    Check(AxiGetBoardNames(&count, 0, nullptr), ExitClass::kDevice, "cannot list the boards");
+  }
   std::vector<std::string> names;
   for (int index = 1; index <= count; ++index) {
     char name[AXI_TEXT_SIZE] = {};

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "strict_numbers.h"
 #include "tool_error.h"
 
 namespace axitool {
@@ -22,16 +23,38 @@ int ChannelNumber(const std::string& token, const std::string& list) {
   bool digits = !number.empty() && number.size() <= 6;
   for (char c : number) digits = digits && std::isdigit(static_cast<unsigned char>(c));
   if (!digits) {
-    ThrowUsage("channel list \"" + list + "\": \"" + number +
+    ThrowUsage("channel list \"" + Shown(list) + "\": \"" + Shown(number) +
                "\" is not a channel number (write channels as 0:3,8)");
   }
   return std::atoi(number.c_str());
 }
 
+void CheckExists(int channel, const ChannelLimits& limits) {
+  if (limits.channelCount > 0 && channel >= limits.channelCount) {
+    ThrowUsage("channel " + std::to_string(channel) + " is not on " + limits.subsystemName +
+               ", which has " +
+               (limits.channelCount == 1
+                    ? std::string("only channel 0")
+                    : "channels 0.." + std::to_string(limits.channelCount - 1)));
+  }
+}
+
 }  // namespace
 
-std::vector<int> ParseChannelList(const std::string& text) {
+std::vector<int> ParseChannelList(const std::string& text, const ChannelLimits& limits) {
+  const int listSize = limits.listSize > 0 ? limits.listSize : kMaxListSize;
+  // Counted up to the first channel past the size, so the message says "more than".
+  const auto checkSize = [&](long long count) {
+    if (count <= listSize) return;
+    ThrowUsage("channel list \"" + Shown(text) + "\" holds more than " + std::to_string(listSize) +
+               " channels; " +
+               (limits.listSize > 0 ? limits.subsystemName + " takes at most "
+                                    : std::string("the tool takes at most ")) +
+               std::to_string(listSize) + " in one list");
+  };
+
   std::vector<int> channels;
+  long long count = 0;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
@@ -39,14 +62,20 @@ std::vector<int> ParseChannelList(const std::string& text) {
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
-      channels.push_back(ChannelNumber(item, text));
+      const int channel = ChannelNumber(item, text);
+      CheckExists(channel, limits);
+      checkSize(++count);
+      channels.push_back(channel);
     } else {
       const int low = ChannelNumber(item.substr(0, colon), text);
       const int high = ChannelNumber(item.substr(colon + 1), text);
       if (high < low) {
-        ThrowUsage("channel list \"" + text + "\": the range " + Trimmed(item) +
+        ThrowUsage("channel list \"" + Shown(text) + "\": the range " + Shown(Trimmed(item)) +
                    " runs backwards (write LOW:HIGH)");
       }
+      CheckExists(high, limits);
+      count += high - low + 1;
+      checkSize(count);
       for (int c = low; c <= high; ++c) channels.push_back(c);
     }
     if (comma == std::string::npos) break;

@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "number_format.h"
+#include "strict_numbers.h"
 #include "tool_error.h"
 
 namespace axitool {
 
 void AddDeviceOptions(CLI::App* command, DeviceOptions& options) {
   command->add_option("-b,--board", options.board, "Board name (default: the first board)");
-  command->add_option("-e,--element", options.element, "Subsystem element on the board")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+  AddWholeOption(command, "-e,--element", options.element, "Subsystem element on the board", 0,
+                 kMaxElement);
 }
 
 namespace {

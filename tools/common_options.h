@@ -8,6 +8,9 @@
 
 namespace axitool {
 
+// The largest element number an option takes (elements count from 0 on a board).
+constexpr int kMaxElement = 9999;
+
 struct DeviceOptions {
   std::string board;  // empty: the first board
   int element = 0;

@@ -13,6 +13,7 @@
 #include "common_options.h"
 #include "interrupt.h"
 #include "number_format.h"
+#include "strict_numbers.h"
 #include "task.h"
 #include "tool_error.h"
 
@@ -21,6 +22,8 @@ namespace axitool {
 namespace {
 
 constexpr double kReadTimeout = 1.0;  // plain counter reads do not wait
+constexpr long long kMaxReads = 0xFFFFFFFFll;
+constexpr long long kMaxSetting = 0xFFFFFFFFll;  // decoder settings are passed on unchanged
 
 struct CounterOptions {
   DeviceOptions device;
@@ -94,8 +97,8 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
       "or read positions (quadrature decoders)");
   counter->require_subcommand(1);
   const auto addReads = [](CLI::App* c) {
-    c->add_option("--reads", o.reads, "Readings to take (0: until Ctrl-C)")->capture_default_str();
-    c->add_option("--interval", o.interval, "Seconds between readings")->capture_default_str();
+    AddWholeOption(c, "--reads", o.reads, "Readings to take (0: until Ctrl-C)", 0, kMaxReads);
+    AddRealOption(c, "--interval", o.interval, "Seconds between readings", AtLeast(0.0, "s"));
   };
 
   auto* count = counter->add_subcommand(
@@ -124,11 +127,10 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
                      "Measure between rising edges of the gate input or of the clock input")
         ->check(CLI::IsMember({"gate", "clock"}))
         ->capture_default_str();
-    measure
-        ->add_option(
-            "--timeout", o.timeout,
-            std::string("Longest wait for one measurement in seconds (") + TimeoutHelpNote() + ")")
-        ->capture_default_str();
+    AddRealOption(
+        measure, "--timeout", o.timeout,
+        std::string("Longest wait for one measurement in seconds (") + TimeoutHelpNote() + ")",
+        Above(0.0, "s"));
     addReads(measure);
     measure->callback([frequency, &exit] {
       CheckInterval(o.interval);
@@ -148,14 +150,14 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
   auto* pulse = counter->add_subcommand(
       "pulse", "Generate a pulse train for --duration seconds (default: until Ctrl-C)");
   AddDeviceOptions(pulse, o.device);
-  pulse->add_option("-f,--frequency", o.frequency, "Pulse frequency in Hz")->capture_default_str();
-  pulse->add_option("--duty", o.duty, "Duty cycle in percent (above 0, at most 100)")
-      ->capture_default_str();
+  AddRealOption(pulse, "-f,--frequency", o.frequency, "Pulse frequency in Hz", AnyReal("Hz"));
+  AddRealOption(pulse, "--duty", o.duty, "Duty cycle in percent (above 0, at most 100)",
+                AboveUpTo(0.0, 100.0, "%"));
   pulse->add_option("--gate", o.gate, "Gate: run only while it is high or low")
       ->check(CLI::IsMember({"none", "high", "low"}))
       ->capture_default_str();
-  pulse->add_option("-d,--duration", o.duration, "Seconds to run (0: until Ctrl-C)")
-      ->capture_default_str();
+  AddRealOption(pulse, "-d,--duration", o.duration, "Seconds to run (0: until Ctrl-C)",
+                AtLeast(0.0, "s"));
   pulse->callback([&exit] {
     CatchInterrupts();
     const std::string board = ResolveBoard(o.device.board);
@@ -190,8 +192,8 @@ void AddCounterCommand(CLI::App& app, ExitClass& exit) {
   auto* position = counter->add_subcommand(
       "position", "Read the signed position of a quadrature decoder (see axi info)");
   AddDeviceOptions(position, o.device);
-  position->add_option("--prescale", o.prescale, "Decoder prescale setting")->capture_default_str();
-  position->add_option("--scale-mode", o.scaleMode, "Decoder scale setting")->capture_default_str();
+  AddWholeOption(position, "--prescale", o.prescale, "Decoder prescale setting", 0, kMaxSetting);
+  AddWholeOption(position, "--scale-mode", o.scaleMode, "Decoder scale setting", 0, kMaxSetting);
   position->add_flag("--index", o.index, "Enable the index input");
   addReads(position);
   position->callback([&exit] {

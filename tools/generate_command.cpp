@@ -14,11 +14,14 @@
 #include "channel_summary.h"
 #include "commands.h"
 #include "common_options.h"
+#include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
 #include "run_support.h"
+#include "strict_numbers.h"
 #include "subsystem_checks.h"
 #include "svg_plot.h"
+#include "task.h"
 #include "tool_error.h"
 #include "waveform.h"
 
@@ -50,6 +53,7 @@ struct GenerateOptions {
 // would close the earlier one).
 AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::string& board,
                                    uint64_t scans, int& resolution) {
+  RefuseUnpacedSimulatedInput("generate --record");
   const SubsystemDescription d =
       DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.recordElement);
   resolution = d.resolution;
@@ -57,8 +61,7 @@ AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::st
   AnalogInputSettings s;
   s.board = board;
   s.element = options.recordElement;
-  s.channels = ParseChannelList(options.record);
-  CheckChannelsExist(s.channels, d.channels, name);
+  s.channels = ParseChannelList(options.record, {d.channels, d.channelListSize, name});
   const auto range = ChosenRange("", d, name);
   s.rangeMin = range.first;
   s.rangeMax = range.second;
@@ -67,6 +70,40 @@ AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::st
   s.scans = scans;
   s.continuous = options.continuous;
   return s;
+}
+
+// An output without a sample clock takes single values: --shape dc sets its channels to the
+// level, which they keep after the tool ends.
+void SetLevel(const GenerateOptions& options, const SubsystemDescription& d,
+              const AnalogOutputSettings& settings, const std::string& name) {
+  if (options.shape != "dc" || !d.singleValue) {
+    ThrowUsage(name + " has no sample clock: it offers no clocked runs" +
+               (d.singleValue ? "; it takes single values, set with --shape dc --offset VOLTS"
+                              : std::string()));
+  }
+  if (!options.record.empty() || options.continuous || options.samples > 0 ||
+      options.duration > 0.0 || !options.output.empty() || !options.plot.empty()) {
+    ThrowUsage(name +
+               " takes single values: --shape dc sets the level, which stays; --record, -o, "
+               "--plot, --continuous, --samples and --duration need a clocked output");
+  }
+  if (options.offset < settings.rangeMin || options.offset > settings.rangeMax) {
+    ThrowUsage("--offset " + Number(options.offset) + " V is outside the range " +
+               Number(settings.rangeMin) + ".." + Number(settings.rangeMax) + " V of " + name);
+  }
+  Task task(settings.board, AXI_SS_ANALOG_OUTPUT, settings.element);
+  int selected = 0;
+  Check(AxiSelectChannels(&selected, task.Handle(), ChannelString(settings.channels).c_str(), 1,
+                          settings.rangeMin, settings.rangeMax),
+        ExitClass::kDevice, task.Name() + " refused channels " + ChannelString(settings.channels));
+  // Without timing a two-dimensional write sends each channel its value at once.
+  const std::vector<double> levels(settings.channels.size(), options.offset);
+  int queued = 0;
+  Check(AxiWriteDblData2D(static_cast<unsigned>(levels.size()), task.Handle(), 1.0, levels.data(),
+                          static_cast<unsigned>(levels.size()), AXI_WRITE_START, &queued),
+        ExitClass::kDevice, "cannot set " + task.Name());
+  std::fprintf(stderr, "axi: %s channels %s set to %s V\n", name.c_str(),
+               ChannelString(settings.channels).c_str(), Number(options.offset).c_str());
 }
 
 void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
@@ -79,11 +116,14 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   AnalogOutputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels);
-  CheckChannelsExist(settings.channels, d.channels, name);
+  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
   const auto range = ChosenRange(options.range, d, name);
   settings.rangeMin = range.first;
   settings.rangeMax = range.second;
+  if (!d.clock.present || !d.continuous) {
+    SetLevel(options, d, settings, name);
+    return;
+  }
   CheckRate(options.rate, d, name);
   settings.rate = options.rate;
 
@@ -114,6 +154,7 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   int recordResolution = 0;
   if (!options.record.empty()) {
     recordSettings = RecordSettings(options, board, settings.scans, recordResolution);
+    if (!options.plot.empty()) CheckPlotPath(options.plot);
     recorder = std::make_unique<AnalogInputRun>(recordSettings);
     data = MakeDataSink(options.output, options.format);
     if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
@@ -125,6 +166,15 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   if (output.Rate() != options.rate) {
     std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
                  name.c_str(), Number(output.Rate()).c_str(), Number(options.rate).c_str());
+  }
+  const bool periodic =
+      options.shape == "sine" || options.shape == "square" || options.shape == "triangle";
+  if (periodic && options.frequency > output.Rate() / 2.0) {
+    std::fprintf(stderr,
+                 "axi: warning: --frequency %s Hz is above half the rate (%s Hz): the output "
+                 "takes fewer than two samples a period and shows an alias, not the %s\n",
+                 Number(options.frequency).c_str(), Number(output.Rate() / 2.0).c_str(),
+                 options.shape.c_str());
   }
   const std::string length =
       settings.scans > 0 ? std::to_string(settings.scans) + " samples per channel" : "until Ctrl-C";
@@ -207,28 +257,27 @@ void AddGenerateCommand(CLI::App& app, ExitClass& exit) {
   command->add_option("--file", options.file,
                       "CSV file for --shape file: one column of volts per channel, an optional "
                       "header row; played once unless --continuous or a length is given");
-  command->add_option("-a,--amplitude", options.amplitude, "Amplitude in volts (peak)")
-      ->capture_default_str();
-  command->add_option("--offset", options.offset, "Offset in volts (the level of --shape dc)")
-      ->capture_default_str();
-  command->add_option("-f,--frequency", options.frequency, "Frequency in Hz")
-      ->capture_default_str();
-  command->add_option("-r,--rate", options.rate, "Output clock in Hz (within the board's limits)")
-      ->capture_default_str();
+  AddRealOption(command, "-a,--amplitude", options.amplitude, "Amplitude in volts (peak)",
+                AtLeast(0.0, "V"));
+  AddRealOption(command, "--offset", options.offset, "Offset in volts (the level of --shape dc)",
+                AnyReal("V"));
+  AddRealOption(command, "-f,--frequency", options.frequency,
+                "Frequency in Hz (at most half the rate, or the output aliases)", Above(0.0, "Hz"));
+  AddRealOption(command, "-r,--rate", options.rate,
+                "Output clock in Hz (within the board's limits)", AnyReal("Hz"));
   command->add_option("--range", options.range,
                       "Output range MIN:MAX in volts (default: the board's first range)");
-  command->add_option("-n,--samples", options.samples, "Samples per channel");
-  command->add_option("-d,--duration", options.duration,
-                      "Seconds of output (default: 1 s when neither --samples nor --duration is "
-                      "given)");
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of output (default: 1 s when neither --samples nor --duration is given)",
+                Above(0.0, "s"), ShowDefault::kNo);
   command->add_flag("--continuous", options.continuous,
                     "Run until Ctrl-C (or until --samples/--duration, when given)");
   command->add_option("--record", options.record,
                       "Also acquire these analog-input channels of the same board at the same "
                       "rate while the output plays (e.g. to check a loopback)");
-  command
-      ->add_option("--record-element", options.recordElement, "Analog-input element for --record")
-      ->capture_default_str();
+  AddWholeOption(command, "--record-element", options.recordElement,
+                 "Analog-input element for --record", 0, kMaxElement);
   command->add_option("-o,--output", options.output,
                       "File for --record: .csv or .h5 (default: CSV to standard output)");
   command->add_option("--format", options.format, "Format for --record's output")

@@ -3,6 +3,8 @@
 #include <hdf5.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "tool_error.h"
@@ -18,8 +20,13 @@ class Hdf5Sink : public SampleSink {
  public:
   explicit Hdf5Sink(const std::string& path) : path_(path) {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // failures are reported as tool errors
+    errno = 0;
     file_ = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    if (file_ < 0) ThrowUsage("cannot create HDF5 file " + path);
+    // HDF5 opens the file with the system's open: its errno is the reason.
+    if (file_ < 0) {
+      ThrowUsage("cannot create HDF5 file " + path +
+                 (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+    }
   }
 
   ~Hdf5Sink() override { Close(); }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "csv_sink.h"
 #include "hdf5_sink.h"
@@ -35,12 +37,21 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// /dev/null, a terminal or a named pipe: such a file has no name to tell a format by, and
+// takes the CSV text.
+bool IsDeviceOrPipe(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && (status.type() == std::filesystem::file_type::character ||
+                    status.type() == std::filesystem::file_type::fifo);
+}
+
 }  // namespace
 
 std::unique_ptr<SampleSink> MakeDataSink(const std::string& path, const std::string& format) {
   std::string chosen = format;
   if (chosen.empty()) {
-    if (path.empty() || path == "-" || EndsWith(path, ".csv")) {
+    if (path.empty() || path == "-" || EndsWith(path, ".csv") || IsDeviceOrPipe(path)) {
       chosen = "csv";
     } else if (EndsWith(path, ".h5") || EndsWith(path, ".hdf5")) {
       chosen = "hdf5";

@@ -4,6 +4,7 @@
 
 #include "common_options.h"
 #include "number_format.h"
+#include "strict_numbers.h"
 #include "tool_error.h"
 
 namespace axitool {
@@ -51,16 +52,20 @@ int CheckedGain(double gain, const SubsystemDescription& d, const std::string& n
 
 unsigned long long ChosenScans(unsigned long long samples, double duration, double rate,
                                double defaultSeconds) {
+  // The options' parsers refused 0, negative and non-finite values already.
   if (samples > 0 && duration > 0.0) ThrowUsage("give --samples or --duration, not both");
-  if (duration < 0.0 || !std::isfinite(duration)) {
-    ThrowUsage("--duration " + Number(duration) + ": the duration must be above 0 s");
-  }
   if (samples > 0) return samples;
   const double seconds = duration > 0.0 ? duration : defaultSeconds;
   if (seconds == 0.0) return 0;
   const double scans = std::round(seconds * rate);
   if (scans < 1.0) {
     ThrowUsage("--duration " + Number(seconds) + " s holds no sample at " + Number(rate) + " Hz");
+  }
+  // Compared as doubles: a product this large does not fit the integer it would become.
+  if (!(scans <= static_cast<double>(kMaxScans))) {
+    ThrowUsage("--duration " + Number(seconds) + " s at " + Number(rate) + " Hz is " +
+               Number(scans) + " samples per channel; a run holds at most " +
+               std::to_string(kMaxScans) + " (use --continuous for a run without end)");
   }
   return static_cast<unsigned long long>(scans);
 }

@@ -13,6 +13,9 @@
 
 namespace axitool {
 
+// Refuses (usage) a plot path whose name does not end in .svg.
+void CheckPlotPath(const std::string& path);
+
 class SvgPlot : public SampleSink {
  public:
   explicit SvgPlot(const std::string& path);
@@ -27,6 +30,8 @@ class SvgPlot : public SampleSink {
     bool used = false;
   };
   void Merge();  // halves the number of bins, doubling the scans each holds
+  // The span of the samples with a margin, for a quantity that the range does not bound.
+  void FitToData(double& low, double& high) const;
 
   std::string path_;
   RunInfo run_;

@@ -12,7 +12,9 @@ const char* const kDefaultDescription = R"json({
       "subsystems": [
         { "type": 0, "element": 0, "channels": 16, "resolution": 16, "encoding": 200,
           "range": [-10.0, 10.0], "gains": [1, 2, 4, 8],
-          "clock": { "base": 20000000.0, "min": 0.5, "max": 500000.0 } },
+          "clock": { "base": 20000000.0, "min": 0.5, "max": 500000.0 },
+          "signals": { "15": { "shape": "loopback", "board": "SIM0", "type": 1, "element": 0,
+                               "channel": 0 } } },
         { "type": 1, "element": 0, "channels": 2, "resolution": 16, "encoding": 200,
           "range": [-10.0, 10.0],
           "clock": { "base": 20000000.0, "min": 0.5, "max": 500000.0 } },

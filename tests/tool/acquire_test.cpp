@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -183,31 +184,56 @@ namespace {
 struct SvgContent {
   int traces = 0;
   std::vector<std::string> traceChannels;
-  std::string text;  // all character data
+  std::vector<std::string> traceStrokes;  // "colour dashes" of each trace
+  std::string text;                       // all character data
   int depth = 0;
+  int gridDepth = 0;  // depth of the grid group while inside it
+  int gridLines = 0;
 };
 
 void XMLCALL StartElement(void* user, const XML_Char* name, const XML_Char** attributes) {
   auto* svg = static_cast<SvgContent*>(user);
   ++svg->depth;
-  if (std::string(name) != "polyline") return;
-  std::string cls, channel;
+  std::string cls, channel, stroke, dashes;
   for (int i = 0; attributes[i] != nullptr; i += 2) {
-    if (std::string(attributes[i]) == "class") cls = attributes[i + 1];
-    if (std::string(attributes[i]) == "data-channel") channel = attributes[i + 1];
+    const std::string attribute = attributes[i];
+    if (attribute == "class") cls = attributes[i + 1];
+    if (attribute == "data-channel") channel = attributes[i + 1];
+    if (attribute == "stroke") stroke = attributes[i + 1];
+    if (attribute == "stroke-dasharray") dashes = attributes[i + 1];
   }
+  if (std::string(name) == "g" && cls == "grid") svg->gridDepth = svg->depth;
+  if (std::string(name) == "line" && svg->gridDepth > 0) ++svg->gridLines;
+  if (std::string(name) != "polyline") return;
   if (cls == "trace") {
     ++svg->traces;
     svg->traceChannels.push_back(channel);
+    svg->traceStrokes.push_back(stroke + " " + dashes);
   }
 }
 
 void XMLCALL EndElement(void* user, const XML_Char*) {
-  --static_cast<SvgContent*>(user)->depth;
+  auto* svg = static_cast<SvgContent*>(user);
+  if (svg->depth == svg->gridDepth) svg->gridDepth = 0;
+  --svg->depth;
 }
 
 void XMLCALL CharacterData(void* user, const XML_Char* text, int length) {
   static_cast<SvgContent*>(user)->text.append(text, static_cast<std::size_t>(length));
+}
+
+SvgContent ParsedSvg(const std::string& svg) {
+  SvgContent content;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetUserData(parser, &content);
+  XML_SetElementHandler(parser, StartElement, EndElement);
+  XML_SetCharacterDataHandler(parser, CharacterData);
+  const bool parsed =
+      XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) != XML_STATUS_ERROR;
+  const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
+  XML_ParserFree(parser);
+  EXPECT_TRUE(parsed) << error;
+  return content;
 }
 
 }  // namespace
@@ -232,10 +258,42 @@ TEST_F(Acquire, PlotIsAnSvgWithOneTracePerChannelAndALegend) {
   ASSERT_TRUE(parsed) << error;
   EXPECT_EQ(content.traces, 3);
   EXPECT_EQ(content.traceChannels, (std::vector<std::string>{"ai1", "ai2", "ai3"}));
-  for (const char* label : {"ai1", "ai2", "ai3", "time (s)", "V"}) {
+  for (const char* label : {"ai1", "ai2", "ai3", "time (s)", "voltage (V)"}) {
     EXPECT_NE(content.text.find(label), std::string::npos) << label;
   }
   EXPECT_LT(svg.size(), 400000u);  // decimated: a few thousand points per trace at most
+}
+
+// A title, a grid, a tick at the last time, and 20 channels told apart: 16 colours, then
+// the same colours dashed.
+TEST_F(Acquire, PlotShowsTitleGridLastTimeAndKeepsManyChannelsApart) {
+  const std::string wide = dir.Write("wide.json", R"({ "boards": [ { "name": "WIDE",
+    "subsystems": [ { "type": 0, "element": 0, "channels": 20,
+                      "clock": { "base": 20000000, "min": 1, "max": 200000 } } ] } ] })");
+  const std::string svgPath = dir.Path("wide.svg");
+  const ToolResult r = RunTool({"acquire", "-c", "0:19", "-r", "1000", "-n", "374", "-o",
+                                dir.Path("wide.csv"), "--plot", svgPath},
+                               wide);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const SvgContent content = ParsedSvg(ReadFile(svgPath));
+  // In the drawing's <title> and once more as visible text.
+  const std::string title = ") analog input 0, 1000 Hz, ";
+  const std::size_t first = content.text.find("WIDE (");
+  ASSERT_NE(first, std::string::npos) << "the title shows the board";
+  EXPECT_NE(content.text.find("WIDE (", first + 1), std::string::npos) << "no visible title";
+  EXPECT_NE(content.text.find(title), std::string::npos);
+  EXPECT_NE(content.text.find("0.373"), std::string::npos) << "the last time has a tick";
+  EXPECT_GE(content.gridLines, 10);
+  ASSERT_EQ(content.traceStrokes.size(), 20u);
+  std::vector<std::string> strokes = content.traceStrokes;
+  std::sort(strokes.begin(), strokes.end());
+  EXPECT_EQ(std::unique(strokes.begin(), strokes.end()), strokes.end()) << "two traces alike";
+  for (std::size_t c = 0; c < 16; ++c) {
+    EXPECT_EQ(content.traceStrokes[c].back(), ' ') << "channel " << c << " is dashed";
+  }
+  for (std::size_t c = 16; c < 20; ++c) {
+    EXPECT_NE(content.traceStrokes[c].back(), ' ') << "channel " << c << " is not dashed";
+  }
 }
 
 TEST_F(Acquire, CtrlCEndsAContinuousRunKeepingEverySampleRead) {

@@ -36,7 +36,8 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
                    const std::function<void(const std::string&, pid_t)>& onOutput,
-                   const std::vector<std::string>& extra) {
+                   const std::vector<std::string>& extra, const std::string& workingDirectory,
+                   const std::function<void(const std::string&, pid_t)>& onErrorOutput) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
@@ -73,6 +74,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& desc
     close(outPipe[1]);
     close(errPipe[0]);
     close(errPipe[1]);
+    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -96,6 +98,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& desc
       }
       (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
       if (i == 0 && onOutput) onOutput(result.out, pid);
+      if (i == 1 && onErrorOutput) onErrorOutput(result.err, pid);
     }
   }
   int status = 0;

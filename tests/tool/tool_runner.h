@@ -34,9 +34,13 @@ class TempDir {
 // `onOutput` sees standard output as it arrives and may send the process a signal
 // through `pid` (the run's own; tests use it for Ctrl-C).
 // `environment` entries ("NAME=value") replace or add to the test's own environment.
-ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
-                   const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {},
-                   const std::vector<std::string>& environment = {});
+// `workingDirectory`: where the tool runs (empty: the test's own). `onErrorOutput` sees
+// standard error as `onOutput` sees standard output.
+ToolResult RunTool(
+    const std::vector<std::string>& args, const std::string& descriptionPath,
+    const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {},
+    const std::vector<std::string>& environment = {}, const std::string& workingDirectory = {},
+    const std::function<void(const std::string& errSoFar, pid_t pid)>& onErrorOutput = {});
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
