@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,10 +19,17 @@
 
 namespace vxsim {
 
-enum class SignalShape { kSine, kSquare, kTriangle, kDc, kNoise, kRamp, kLoopback };
+enum class SignalShape { kSine, kSquare, kTriangle, kDc, kNoise, kRamp, kLoopback, kRecording };
+
+// A channel of a recording, as the signal shape `recording` plays it.
+struct RecordedSamples {
+  double rate = 0.0;           // the file's samples per second
+  std::vector<double> values;  // volts
+};
 
 // One input signal. Periodic shapes and noise use amplitude/offset; dc uses value;
-// ramp uses start/step (and rate for ports and counters); loopback names an output.
+// ramp uses start/step (and rate for ports and counters); loopback names an output;
+// recording plays `file`'s `channel` (looped or holding its last sample at the end).
 struct SignalDesc {
   SignalShape shape = SignalShape::kDc;
   double amplitude = 0.0;
@@ -37,6 +45,9 @@ struct SignalDesc {
   int type = 0;
   int element = 0;
   int channel = 0;
+  std::string file;
+  bool loop = false;
+  std::shared_ptr<const RecordedSamples> recorded;  // shared by the channels that play it
 };
 
 // The sample clock: frequencies are base / k for whole k, limited to min..max.

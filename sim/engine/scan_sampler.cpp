@@ -128,6 +128,9 @@ void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, dou
       case SignalShape::kNoise:
         e.own = Source::kNoise;
         break;
+      case SignalShape::kRecording:
+        e.own = Source::kExact;  // sample by sample, as a single value reads it
+        break;
     }
     e.now = e.own;
   }
