@@ -11,8 +11,7 @@
 
 #include "analog_input_run.h"
 #include "board_catalogue.h"
-#include "csv_sink.h"
-#include "hdf5_sink.h"
+#include "recorder.h"
 #include "tool_error.h"
 #include "vxsim.h"
 
@@ -95,8 +94,11 @@ BENCHMARK(LibraryRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillise
 void AcquireCsv(benchmark::State& state) {
   const std::string path = "/tmp/axi-bench-acquire.csv";
   for (auto _ : state) {
-    CsvSink sink(path);
-    Report(state, RunOnce(&sink));
+    RecordSettings settings;
+    settings.output = path;
+    settings.overwrite = true;
+    Recorder recorder(settings, {});
+    Report(state, RunOnce(&recorder));
   }
   std::remove(path.c_str());
 }
@@ -109,8 +111,11 @@ void AcquireHdf5(benchmark::State& state) {
   }
   const std::string path = "/tmp/axi-bench-acquire.h5";
   for (auto _ : state) {
-    std::unique_ptr<SampleSink> sink = MakeHdf5Sink(path);
-    Report(state, RunOnce(sink.get()));
+    RecordSettings settings;
+    settings.output = path;
+    settings.overwrite = true;
+    Recorder recorder(settings, {});
+    Report(state, RunOnce(&recorder));
   }
   std::remove(path.c_str());
 }

@@ -13,8 +13,9 @@ esac
 want=(cmake ninja-build g++ pkgconf nlohmann-json3-dev libcli11-dev libhdf5-dev)
 if [ "$mode" != demo ]; then
   want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev hdf5-tools libexpat1-dev)
-  # The Python package: its tests, and installing it into a virtual environment offline.
-  want+=(python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-venv python3-pip)
+  # The Python package: its tests (h5py for its recorder), and installing it into a virtual
+  # environment offline.
+  want+=(python3 python3-numpy python3-pytest python3-h5py python3-setuptools python3-wheel python3-venv python3-pip)
   # The documentation: the C reference (Doxygen), the Python reference (Sphinx) and man,
   # which the man page's test renders the page with.
   want+=(doxygen python3-sphinx man-db groff-base)

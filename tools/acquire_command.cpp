@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analog_input_run.h"
+#include "board_channel_list.h"
 #include "channel_list.h"
 #include "channel_summary.h"
 #include "commands.h"
@@ -14,6 +15,8 @@
 #include "interrupt.h"
 #include "number_format.h"
 #include "progress_line.h"
+#include "record_options.h"
+#include "recorder.h"
 #include "run_support.h"
 #include "strict_numbers.h"
 #include "subsystem_checks.h"
@@ -36,8 +39,7 @@ struct AcquireOptions {
   bool continuous = false;
   TriggerChoice trigger;
   double timeout = 0.0;
-  std::string output;
-  std::string format;
+  RecordSettings record;
   std::string plot;
   SensorChoice sensor;
 };
@@ -86,29 +88,50 @@ void CheckTrigger(const TriggerChoice& t, const SubsystemDescription& d,
 void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   CatchInterrupts();
   CheckSensorChoice(options.sensor);
-  const std::string board = ResolveBoard(options.device.board);
+  // Every option and the boards are checked before any file is opened.
+  if (NamesBoards(options.channels) && !options.device.board.empty()) {
+    ThrowUsage("-c " + Shown(options.channels) + " names its boards; leave out -b");
+  }
+  std::vector<BoardChannelText> lists =
+      SplitBoardChannelList(options.channels, options.device.board);
+  for (BoardChannelText& list : lists) list.board = ResolveBoard(list.board);
   RefuseUnpacedSimulatedInput("acquire");
-  const SubsystemDescription d =
-      DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.device.element);
-  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element);
+  const bool severalBoards = lists.size() > 1;
+  const std::string board = lists.front().board;
 
   AnalogInputSettings settings;
   settings.board = board;
   settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
-  if (options.differential && !d.differential) {
-    ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
-  }
-  if (!options.differential && !d.singleEnded && d.differential) {
-    ThrowUsage(name + " has no single-ended inputs; give --differential");
-  }
   settings.differential = options.differential;
-  const auto range = ChosenRange(options.range, d, name);
-  settings.rangeMin = range.first;
-  settings.rangeMax = range.second;
-  settings.gain = CheckedGain(options.gain, d, name);
-  CheckRate(options.rate, d, name);
   settings.rate = options.rate;
+  int resolution = 0;
+  std::vector<BoardChannels> groups;
+  for (const BoardChannelText& list : lists) {
+    const SubsystemDescription d =
+        DescribeSubsystem(list.board, AXI_SS_ANALOG_INPUT, options.device.element);
+    const std::string name = SubsystemName(list.board, AXI_SS_ANALOG_INPUT, options.device.element);
+    groups.push_back(
+        {list.board, ParseChannelList(list.channels, {d.channels, d.channelListSize, name})});
+    if (options.differential && !d.differential) {
+      ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
+    }
+    if (!options.differential && !d.singleEnded && d.differential) {
+      ThrowUsage(name + " has no single-ended inputs; give --differential");
+    }
+    const auto range = ChosenRange(options.range, d, name);
+    if (groups.size() == 1) {
+      settings.rangeMin = range.first;
+      settings.rangeMax = range.second;
+      resolution = d.resolution;
+    } else if (range.first != settings.rangeMin || range.second != settings.rangeMax) {
+      ThrowUsage("the boards' first ranges differ; give --range for all of them");
+    }
+    settings.gain = CheckedGain(options.gain, d, name);
+    CheckRate(options.rate, d, name);
+    CheckTrigger(options.trigger, d, groups.back().channels, range, name);
+  }
+  settings.channels = groups.front().channels;
+  settings.moreBoards.assign(groups.begin() + 1, groups.end());
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
@@ -117,13 +140,16 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   settings.continuous = options.continuous;
   settings.trigger = options.trigger;
   settings.sensor = options.sensor;
-  CheckTrigger(settings.trigger, d, settings.channels, range, name);
 
-  // Outputs before the run: a path that cannot be written is refused now.
+  // The outputs, checked together; none is opened before the boards were set up.
   if (!options.plot.empty()) CheckPlotPath(options.plot);
-  std::unique_ptr<SampleSink> data = MakeDataSink(options.output, options.format);
-  std::unique_ptr<SvgPlot> plot;
-  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+  std::vector<NamedOutput> others;
+  if (!options.plot.empty()) others.push_back({"--plot", options.plot});
+  Recorder recorder(options.record, others);
+  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element) +
+                           (severalBoards ? " and " + std::to_string(groups.size() - 1) +
+                                                " more board" + (groups.size() > 2 ? "s" : "")
+                                          : "");
 
   AnalogInputRun run(settings);
   if (run.Rate() != options.rate) {
@@ -132,52 +158,91 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
   }
 
   RunInfo info;
-  info.board = board;
-  info.model = DescribeBoardTexts(board).model;
+  for (const BoardChannels& g : groups) {
+    info.board += (info.board.empty() ? "" : ",") + g.board;
+    const std::string model = DescribeBoardTexts(g.board).model;
+    if (info.model.find(model) == std::string::npos) {
+      info.model += (info.model.empty() ? "" : ",") + model;
+    }
+    for (int c : g.channels) {
+      info.channels.push_back(c);
+      info.channelBoards.push_back(g.board);
+      info.channelNames.push_back((severalBoards ? g.board + "/" : std::string()) + "ai" +
+                                  std::to_string(c));
+    }
+  }
+  UniqueChannelNames(info.channelNames);
   info.subsystem =
       std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
-  info.channels = settings.channels;
-  for (int c : settings.channels) info.channelNames.push_back("ai" + std::to_string(c));
   info.rate = run.Rate();
   info.rangeMin = settings.rangeMin;
   info.rangeMax = settings.rangeMax;
   info.gain = settings.gain;
   info.inputConfiguration = settings.differential ? "differential" : "single-ended";
-  info.resolution = d.resolution;
+  info.resolution = resolution;
   info.units = SensorUnits(options.sensor);
-  info.startTime = UtcTimestamp();
+  info.startSeconds = UnixSecondsNow();
+  info.startTime = UtcTimestamp(info.startSeconds);
 
+  // Only now, every check passed, are files opened.
+  recorder.Begin(info);
+  std::unique_ptr<SvgPlot> plot;
+  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
   ChannelSummary summary;
   SinkSet sinks;
   sinks.Add(&summary);
-  sinks.Add(data.get());
   if (plot) sinks.Add(plot.get());
   sinks.Begin(info);
 
   if (settings.scans == 0) {
+    std::string channels;
+    for (const std::string& n : info.channelNames) channels += (channels.empty() ? "" : ",") + n;
     std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
-                 ChannelString(settings.channels).c_str(), Number(run.Rate()).c_str());
+                 severalBoards ? channels.c_str() : ChannelString(settings.channels).c_str(),
+                 Number(run.Rate()).c_str());
   }
   // The summary goes where the data does not.
-  const bool dataOnStdout = options.output.empty() || options.output == "-";
+  const bool dataOnStdout = IsStandardOutput(options.record.output);
   std::FILE* report = dataOnStdout ? stderr : stdout;
   ProgressLine progress(run.Rate());
+  const auto finish = [&](const AnalogInputResult& result) {
+    progress.Finish();
+    // The recording ends in order first: nothing read may wait on the plot or the summary.
+    std::string failure;
+    try {
+      recorder.End();
+    } catch (const ToolError& e) {
+      failure = e.what();
+    }
+    sinks.EndQuietly();
+    summary.Print(report, result.elapsed, result.overruns,
+                  result.interrupted && Interrupted() ? InterruptName() : nullptr);
+    if (!dataOnStdout) {
+      std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
+                   static_cast<unsigned long long>(recorder.Scans()), recorder.Where().c_str(),
+                   failure.empty() ? "" : " before the write failed");
+    }
+    return failure;
+  };
   AnalogInputResult result;
   try {
-    result = run.Run([&](const SampleBlock& block) { sinks.Write(block); },
-                     [&](uint64_t scans, double elapsed, unsigned overruns) {
-                       progress.Update(scans, elapsed, overruns);
-                     },
-                     [] { return Interrupted(); });
-  } catch (const ToolError&) {
-    progress.Finish();
-    sinks.EndQuietly();
-    summary.Print(report, 0.0, 0, false);
+    result = run.Run(
+        [&](const SampleBlock& block) {
+          recorder.Write(block);
+          sinks.Write(block);
+        },
+        [&](uint64_t scans, double elapsed, unsigned overruns) {
+          recorder.Poll();
+          progress.Update(scans, elapsed, overruns);
+        },
+        [&] { return Interrupted() || recorder.Failed(); });
+  } catch (const ToolError& e) {
+    const std::string failure = finish(run.Progress());
+    if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
     throw;
   }
-  progress.Finish();
-  sinks.End();
-  summary.Print(report, result.elapsed, result.overruns, result.interrupted);
+  const std::string failure = finish(result);
+  if (!failure.empty()) ThrowRunTime(failure);
   if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
 }
 
@@ -190,7 +255,10 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                          "Acquire analog input at a clock rate and write it as it arrives (CSV to "
                          "stdout, or -o FILE.csv / FILE.h5), with a summary per channel");
   AddDeviceOptions(command, options.device);
-  command->add_option("-c,--channels", options.channels, "Channels, e.g. 0:3,8")
+  command
+      ->add_option("-c,--channels", options.channels,
+                   "Channels, e.g. 0:3,8; from several boards, started together: "
+                   "SIM0/0:3,SIM1/0:1")
       ->capture_default_str();
   command->add_option("--range", options.range,
                       "Input range MIN:MAX in volts, or X for -X:X (default: the board's first "
@@ -221,10 +289,7 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                 "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
                 "late needs more)",
                 Above(0.0, "s"), ShowDefault::kNo);
-  command->add_option("-o,--output", options.output,
-                      "Output file: .csv or .h5 (default: CSV to standard output)");
-  command->add_option("--format", options.format, "Output format (default: from the file name)")
-      ->check(CLI::IsMember({"csv", "hdf5"}));
+  AddRecordOptions(command, options.record);
   command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
   AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });

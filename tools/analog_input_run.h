@@ -1,8 +1,11 @@
 // A clocked analog-input run read buffer by buffer: memory is bounded by the driver
-// buffers and the library's data queue, never by the length of the run.
+// buffers and the library's data queue, never by the length of the run. A run may span
+// several boards: their tasks start together through the library's simultaneous start
+// and their scans are joined, board after board, into one block per read.
 #ifndef AXI_TOOL_ANALOG_INPUT_RUN_H
 #define AXI_TOOL_ANALOG_INPUT_RUN_H
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,10 +27,19 @@ struct TriggerChoice {
 // software, external-rising, external-falling, threshold-rising, threshold-falling.
 const std::vector<std::string>& TriggerChoiceNames();
 
+// Channels of a further board in a run over several boards.
+struct BoardChannels {
+  std::string board;
+  std::vector<int> channels;
+};
+
 struct AnalogInputSettings {
   std::string board;
   int element = 0;
   std::vector<int> channels;
+  // Further boards, read with the same element and settings and started together with
+  // the first; their channels follow the first board's in each block.
+  std::vector<BoardChannels> moreBoards;
   bool differential = false;
   double rangeMin = -10.0;
   double rangeMax = 10.0;
@@ -63,16 +75,37 @@ class AnalogInputRun {
   double Timeout() const { return timeout_; }
 
   // Reads until the wanted scans are read, the stop is requested or an error ends it; the
-  // blocks read before an error have been handed on when it is thrown.
+  // blocks read before an error have been handed on when it is thrown, and Progress()
+  // then tells how far the run came.
   AnalogInputResult Run(const BlockHandler& onBlock, const ProgressHandler& onProgress,
                         const StopRequested& stopRequested);
+  const AnalogInputResult& Progress() const { return result_; }
 
  private:
-  std::unique_ptr<Task> task_;
+  // One board's task and the scans read from it that the other boards have not reached.
+  struct Board {
+    std::unique_ptr<Task> task;
+    unsigned channels = 0;
+    double rate = 0.0;            // as the board runs it
+    std::vector<double> pending;  // channel-major, rows of `capacity` scans
+    unsigned capacity = 0;
+    unsigned scans = 0;  // pending scans
+  };
+  void SetUp(Board& board, const std::string& name, const std::vector<int>& channels,
+             unsigned buffers);
+  // Throws for a read's code that ends the run; counts an overrun of a continuous run.
+  void CheckRead(int read, const Board& board);
+  void Hand(const BlockHandler& onBlock, const double* data, unsigned scans, unsigned stride,
+            std::chrono::steady_clock::time_point& lastData,
+            std::chrono::steady_clock::time_point start);
+
+  std::vector<Board> boards_;
+  unsigned channels_ = 0;  // of all boards
   double rate_ = 0.0;
   unsigned bufferScans_ = 0;
   double timeout_ = 0.0;
   AnalogInputSettings settings_;
+  AnalogInputResult result_;
 };
 
 }  // namespace axitool

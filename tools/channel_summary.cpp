@@ -31,7 +31,8 @@ void ChannelSummary::Write(const SampleBlock& block) {
 }
 
 void ChannelSummary::Print(std::FILE* out, double elapsed, unsigned overruns,
-                           bool interrupted) const {
+                           const char* stoppedBy) const {
+  const std::string stopped = stoppedBy != nullptr ? std::string(", stopped by ") + stoppedBy : "";
   std::fprintf(out,
                "acquired %llu samples per channel from %zu channel%s of %s %s at %s Hz "
                "(%s s of data, %s s elapsed), %u overrun%s%s\n",
@@ -39,7 +40,7 @@ void ChannelSummary::Print(std::FILE* out, double elapsed, unsigned overruns,
                channels_.size() == 1 ? "" : "s", run_.board.c_str(), run_.subsystem.c_str(),
                Number(run_.rate).c_str(), Number(scans_ / run_.rate).c_str(),
                Number(std::round(elapsed * 1000.0) / 1000.0).c_str(), overruns,
-               overruns == 1 ? "" : "s", interrupted ? ", stopped by Ctrl-C" : "");
+               overruns == 1 ? "" : "s", stopped.c_str());
   if (scans_ == 0) return;
   const int decimals = std::min(DecimalsFor(run_.Step()) + 1, 9);
   const std::string unit = " (" + run_.units + ")";

@@ -17,8 +17,9 @@ class ChannelSummary : public SampleSink {
   void End() override {}
 
   uint64_t Scans() const { return scans_; }
-  // "acquired N samples per channel ..." and a table, one line per channel.
-  void Print(std::FILE* out, double elapsed, unsigned overruns, bool interrupted) const;
+  // "acquired N samples per channel ..." and a table, one line per channel. `stoppedBy`:
+  // the signal that ended the run early ("Ctrl-C", "SIGTERM"), or null.
+  void Print(std::FILE* out, double elapsed, unsigned overruns, const char* stoppedBy) const;
 
  private:
   struct Channel {

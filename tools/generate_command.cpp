@@ -17,6 +17,8 @@
 #include "driver_diagnostics.h"
 #include "interrupt.h"
 #include "number_format.h"
+#include "record_options.h"
+#include "recorder.h"
 #include "run_support.h"
 #include "strict_numbers.h"
 #include "subsystem_checks.h"
@@ -44,15 +46,14 @@ struct GenerateOptions {
   bool continuous = false;
   std::string record;
   int recordElement = 0;
-  std::string output;
-  std::string format;
+  RecordSettings output;
   std::string plot;
 };
 
 // Looks the input up before any task of the run is open (opening a subsystem's task again
 // would close the earlier one).
-AnalogInputSettings RecordSettings(const GenerateOptions& options, const std::string& board,
-                                   uint64_t scans, int& resolution) {
+AnalogInputSettings InputSettings(const GenerateOptions& options, const std::string& board,
+                                  uint64_t scans, int& resolution) {
   RefuseUnpacedSimulatedInput("generate --record");
   const SubsystemDescription d =
       DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.recordElement);
@@ -82,7 +83,7 @@ void SetLevel(const GenerateOptions& options, const SubsystemDescription& d,
                               : std::string()));
   }
   if (!options.record.empty() || options.continuous || options.samples > 0 ||
-      options.duration > 0.0 || !options.output.empty() || !options.plot.empty()) {
+      options.duration > 0.0 || !options.output.output.empty() || !options.plot.empty()) {
     ThrowUsage(name +
                " takes single values: --shape dc sets the level, which stays; --record, -o, "
                "--plot, --continuous, --samples and --duration need a clocked output");
@@ -148,17 +149,19 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
           : ChosenScans(options.samples, options.duration, options.rate, defaultSeconds);
 
   std::unique_ptr<AnalogInputRun> recorder;
-  std::unique_ptr<SampleSink> data;
+  std::unique_ptr<Recorder> data;
   std::unique_ptr<SvgPlot> plot;
   AnalogInputSettings recordSettings;
   int recordResolution = 0;
   if (!options.record.empty()) {
-    recordSettings = RecordSettings(options, board, settings.scans, recordResolution);
+    recordSettings = InputSettings(options, board, settings.scans, recordResolution);
+    // The outputs are checked before the input is opened; files open once both were.
     if (!options.plot.empty()) CheckPlotPath(options.plot);
+    std::vector<NamedOutput> others;
+    if (!options.plot.empty()) others.push_back({"--plot", options.plot});
+    data = std::make_unique<Recorder>(options.output, others);
     recorder = std::make_unique<AnalogInputRun>(recordSettings);
-    data = MakeDataSink(options.output, options.format);
-    if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
-  } else if (!options.output.empty() || !options.plot.empty()) {
+  } else if (!options.output.output.empty() || !options.plot.empty()) {
     ThrowUsage("-o and --plot write what --record acquires: give --record CHANNELS");
   }
 
@@ -209,36 +212,69 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
     info.model = DescribeBoardTexts(board).model;
     info.subsystem = "analog input " + std::to_string(options.recordElement);
     info.channels = recordSettings.channels;
-    for (int c : info.channels) info.channelNames.push_back("ai" + std::to_string(c));
+    for (int c : info.channels) {
+      info.channelNames.push_back("ai" + std::to_string(c));
+      info.channelBoards.push_back(board);
+    }
+    UniqueChannelNames(info.channelNames);
     info.rate = recorder->Rate();
     info.rangeMin = recordSettings.rangeMin;
     info.rangeMax = recordSettings.rangeMax;
     info.inputConfiguration = "single-ended";
     info.resolution = recordResolution;
-    info.startTime = UtcTimestamp();
+    info.startSeconds = UnixSecondsNow();
+    info.startTime = UtcTimestamp(info.startSeconds);
+    data->Begin(info);
+    if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
     ChannelSummary summary;
     SinkSet sinks;
     sinks.Add(&summary);
-    sinks.Add(data.get());
     if (plot) sinks.Add(plot.get());
     sinks.Begin(info);
-    std::FILE* report = options.output.empty() || options.output == "-" ? stderr : stdout;
-    try {
-      const AnalogInputResult recorded = recorder->Run(
-          [&](const SampleBlock& block) { sinks.Write(block); }, nullptr,
-          [&] { return Interrupted() || (outputDone.load() && outputFailure != nullptr); });
-      sinks.End();
-      summary.Print(report, recorded.elapsed, recorded.overruns, recorded.interrupted);
-    } catch (const ToolError&) {
+    const bool dataOnStdout = IsStandardOutput(options.output.output);
+    std::FILE* report = dataOnStdout ? stderr : stdout;
+    const auto finish = [&](const AnalogInputResult& recorded) {
+      std::string failure;
+      try {
+        data->End();
+      } catch (const ToolError& e) {
+        failure = e.what();
+      }
       sinks.EndQuietly();
+      summary.Print(report, recorded.elapsed, recorded.overruns,
+                    recorded.interrupted && Interrupted() ? InterruptName() : nullptr);
+      if (!dataOnStdout) {
+        std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
+                     static_cast<unsigned long long>(data->Scans()), data->Where().c_str(),
+                     failure.empty() ? "" : " before the write failed");
+      }
+      return failure;
+    };
+    AnalogInputResult recorded;
+    try {
+      recorded = recorder->Run(
+          [&](const SampleBlock& block) {
+            data->Write(block);
+            sinks.Write(block);
+          },
+          [&](uint64_t, double, unsigned) { data->Poll(); },
+          [&] {
+            return Interrupted() || data->Failed() ||
+                   (outputDone.load() && outputFailure != nullptr);
+          });
+    } catch (const ToolError&) {
+      const std::string failure = finish(recorder->Progress());
+      if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
       throw;
     }
+    const std::string failure = finish(recorded);
+    if (!failure.empty()) ThrowRunTime(failure);
   }
   player.join();
   if (outputFailure) std::rethrow_exception(outputFailure);
   std::fprintf(stderr, "axi: %llu samples per channel generated%s\n",
                static_cast<unsigned long long>(result.scans),
-               result.interrupted ? ", stopped by Ctrl-C" : "");
+               result.interrupted ? (std::string(", stopped by ") + InterruptName()).c_str() : "");
   if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
 }
 
@@ -278,10 +314,7 @@ void AddGenerateCommand(CLI::App& app, ExitClass& exit) {
                       "rate while the output plays (e.g. to check a loopback)");
   AddWholeOption(command, "--record-element", options.recordElement,
                  "Analog-input element for --record", 0, kMaxElement);
-  command->add_option("-o,--output", options.output,
-                      "File for --record: .csv or .h5 (default: CSV to standard output)");
-  command->add_option("--format", options.format, "Format for --record's output")
-      ->check(CLI::IsMember({"csv", "hdf5"}));
+  AddRecordOptions(command, options.output, "what --record acquires");
   command->add_option("--plot", options.plot, "SVG plot of what --record acquires");
   command->callback([&exit] { RunGenerate(options, exit); });
 }

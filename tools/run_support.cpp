@@ -1,23 +1,25 @@
 #include "run_support.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <system_error>
-
-#include "csv_sink.h"
-#include "hdf5_sink.h"
-#include "tool_error.h"
 
 namespace axitool {
 
-std::string UtcTimestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+double UnixSecondsNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string UtcTimestamp(double unixSeconds) {
+  double whole = std::floor(unixSeconds);
+  long long micros = std::llround((unixSeconds - whole) * 1e6);
+  if (micros >= 1000000) {
+    whole += 1.0;
+    micros -= 1000000;
+  }
+  const std::time_t seconds = static_cast<std::time_t>(whole);
   std::tm utc{};
 #ifdef _WIN32
   gmtime_s(&utc, &seconds);
@@ -25,47 +27,9 @@ std::string UtcTimestamp() {
   gmtime_r(&seconds, &utc);
 #endif
   char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, micros);
   return text;
-}
-
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// /dev/null, a terminal or a named pipe: such a file has no name to tell a format by, and
-// takes the CSV text.
-bool IsDeviceOrPipe(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  return !error && (status.type() == std::filesystem::file_type::character ||
-                    status.type() == std::filesystem::file_type::fifo);
-}
-
-}  // namespace
-
-std::unique_ptr<SampleSink> MakeDataSink(const std::string& path, const std::string& format) {
-  std::string chosen = format;
-  if (chosen.empty()) {
-    if (path.empty() || path == "-" || EndsWith(path, ".csv") || IsDeviceOrPipe(path)) {
-      chosen = "csv";
-    } else if (EndsWith(path, ".h5") || EndsWith(path, ".hdf5")) {
-      chosen = "hdf5";
-    } else {
-      ThrowUsage("-o " + path +
-                 ": cannot tell the format from the name; name it .csv or .h5, "
-                 "or give --format csv|hdf5");
-    }
-  }
-  if (chosen == "csv") return std::make_unique<CsvSink>(path);
-  if (path.empty() || path == "-") {
-    ThrowUsage("HDF5 cannot go to standard output: give -o FILE.h5");
-  }
-  return MakeHdf5Sink(path);
 }
 
 void SinkSet::Begin(const RunInfo& run) {

@@ -1,5 +1,5 @@
-// Pieces the run commands share: the start time stamp, the output sinks chosen from the
-// command line, and handing every block to every sink.
+// Pieces the run commands share: the start time stamp and handing every block to every
+// sink.
 #ifndef AXI_TOOL_RUN_SUPPORT_H
 #define AXI_TOOL_RUN_SUPPORT_H
 
@@ -11,12 +11,11 @@
 
 namespace axitool {
 
-// Now as ISO 8601 UTC with milliseconds: "2024-05-01T12:34:56.789Z".
-std::string UtcTimestamp();
+// Now as seconds since 1970-01-01 UTC, with the fraction.
+double UnixSecondsNow();
 
-// The data sink for -o FILE / --format: CSV to stdout when no file is named; the format
-// from the extension (.csv, .h5, .hdf5) unless given. Usage errors for the rest.
-std::unique_ptr<SampleSink> MakeDataSink(const std::string& path, const std::string& format);
+// Such a time as ISO 8601 UTC with microseconds: "2024-05-01T12:34:56.789012Z".
+std::string UtcTimestamp(double unixSeconds);
 
 // Sinks fed together; End() reaches every sink even when one fails.
 class SinkSet {

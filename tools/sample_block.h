@@ -26,7 +26,8 @@ struct RunInfo {
   std::string model;
   std::string subsystem;  // "analog input 0"
   std::vector<int> channels;
-  std::vector<std::string> channelNames;  // "ai0", "ai3", ...
+  std::vector<std::string> channelNames;   // "ai0", "ai3", ... ("SIM0/ai0" from several boards)
+  std::vector<std::string> channelBoards;  // the board of each channel
   std::string units = "V";
   double rate = 0.0;  // Hz, as the board runs it
   double rangeMin = 0.0;
@@ -34,7 +35,10 @@ struct RunInfo {
   int gain = 1;
   std::string inputConfiguration;  // "single-ended" or "differential"
   int resolution = 0;
-  std::string startTime;  // ISO 8601, UTC
+  std::string startTime;      // ISO 8601, UTC, of the first sample (of this file, when split)
+  double startSeconds = 0.0;  // the same, as seconds since 1970-01-01 UTC
+  uint64_t firstScan = 0;     // this file's first scan within the run (split runs)
+  unsigned part = 0;          // this file's number in a split run; 0: not split
 
   // Size of one code step in the units, for choosing how many decimals to write.
   double Step() const {

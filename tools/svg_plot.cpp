@@ -100,12 +100,10 @@ void CheckPlotPath(const std::string& path) {
   }
 }
 
+// The path was checked with the command's other outputs before the run; the file is
+// written only at the end, so a refused or failed run leaves an existing file alone.
 SvgPlot::SvgPlot(const std::string& path) : path_(path) {
   CheckPlotPath(path);
-  // Refuse a path that cannot be written before the run, not after it.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) ThrowUsage("cannot write " + path + ": " + std::strerror(errno));
-  std::fclose(file);
 }
 
 void SvgPlot::Begin(const RunInfo& run) {

@@ -16,6 +16,7 @@ from .counter import Counter, QuadratureDecoder
 from .digital import DigitalInput, DigitalOutput
 from .errors import AxiError, AxiTimeoutError, error_text
 from ._loader import LibraryNotFoundError
+from .recorder import Recorder
 from .task import (
     DEFAULT_TIMEOUT,
     BoardInfo,
@@ -64,6 +65,7 @@ __all__ = constants.__all__ + [
     "DigitalOutput",
     "LibraryNotFoundError",
     "QuadratureDecoder",
+    "Recorder",
     "Task",
     "TedsBasic",
     "TedsBridgeSensor",

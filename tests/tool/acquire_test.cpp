@@ -57,7 +57,9 @@ TEST_F(Acquire, CsvHoldsTheDescribedSignalsAtThePrintedTimes) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string header;
   const auto rows = CsvRows(ReadFile(csv), &header);
-  EXPECT_EQ(header, "time (s),ai1 (V),ai2 (V),ai3 (V)");
+  EXPECT_TRUE(std::regex_match(
+      header, std::regex(R"(time \(s\) from \S+Z at 1000 Hz,ai1 \(V\),ai2 \(V\),ai3 \(V\))")))
+      << header;
   ASSERT_EQ(rows.size(), 2500u);
   EXPECT_EQ(SummaryCount(r.out), 2500u);
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -172,7 +174,7 @@ TEST_F(Acquire, Hdf5ReadsBackWithTheSameValuesAndAttributes) {
   EXPECT_EQ(TextAttribute(dataset, "model"), "KR1108");
   EXPECT_EQ(TextListAttribute(dataset, "channel_names"), (std::vector<std::string>{"ai1", "ai2"}));
   EXPECT_TRUE(std::regex_match(TextAttribute(dataset, "start_time"),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)")));
   H5Sclose(space);
   H5Dclose(dataset);
   H5Fclose(file);
@@ -325,29 +327,32 @@ TEST_F(Acquire, MemoryStaysBoundedOnALongRun) {
   const std::string memory = dir.Write("memory.json", R"({"clock": "realtime", "speed": 5,
     "boards": [{"name": "MEM", "subsystems": [{"type": 0, "element": 0, "channels": 8,
       "signals": {"default": {"shape": "ramp", "start": 0, "step": 1}}}]}]})");
+  std::vector<std::string> formats = {"csv"};
 #ifdef AXI_TOOL_HDF5
-  const std::string output = dir.Path("long.h5");
-#else
-  const std::string output = "/dev/null";
+  formats.push_back("hdf5");
 #endif
   // A sanitizer build keeps freed memory in quarantine (256 MB by default), which would
   // count as resident; a small quarantine leaves what the run really holds.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string asan = std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
                            ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
-  const auto peak = [&](const char* scans) {
-    // --continuous: should the simulator still outrun the reads, the run carries on past
-    // the gap, which does not matter here.
-    const ToolResult r =
-        RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous", "-o", output,
-                 "--format", output == "/dev/null" ? "csv" : "hdf5"},
-                memory, {}, {asan});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
-    return r.peakMemoryKb;
-  };
-  const long shortRun = peak("5000");
-  const long longRun = peak("500000");
-  EXPECT_LT(longRun - shortRun, 12 * 1024)
-      << "short " << shortRun << " KB, long " << longRun << " KB";
+  for (const std::string& format : formats) {
+    SCOPED_TRACE(format);
+    const std::string output = dir.Path("long." + format);
+    const auto peak = [&](const char* scans) {
+      // --continuous: should the simulator still outrun the reads, the run carries on past
+      // the gap, which does not matter here.
+      const ToolResult r =
+          RunTool({"acquire", "-c", "0:7", "-r", "25000", "-n", scans, "--continuous",
+                   "--overwrite", "-o", output, "--format", format},
+                  memory, {}, {asan});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(SummaryCount(r.out), std::stoull(scans));
+      return r.peakMemoryKb;
+    };
+    const long shortRun = peak("5000");
+    const long longRun = peak("500000");
+    EXPECT_LT(longRun - shortRun, 12 * 1024)
+        << "short " << shortRun << " KB, long " << longRun << " KB";
+  }
 }

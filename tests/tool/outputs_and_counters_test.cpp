@@ -40,8 +40,8 @@ TEST_F(Outputs, GenerateReachesTheOutputsThroughTheLoopback) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {
-        "generate",         "-b", "LB", "-c", "0", "-r", "2000", "-d", "0.5", "--record", "0", "-o",
-        dir.Path("rec.csv")};
+        "generate", "-b",  "LB",       "-c", "0",           "-r", "2000",
+        "-d",       "0.5", "--record", "0",  "--overwrite", "-o", dir.Path("rec.csv")};
     args.insert(args.end(), c.waveform.begin(), c.waveform.end());
     const ToolResult r = RunTool(args, description);
     ASSERT_EQ(r.exitCode, 0) << r.err;

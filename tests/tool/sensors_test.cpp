@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,10 @@ TEST(Sensors, EachSensorChannelOfSim1ReadsItsQuantity) {
     ASSERT_EQ(r.exitCode, 0) << c.header << "\n" << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 21u) << r.out;
-    EXPECT_EQ(lines[0], c.header);
+    // The time column's name also carries the start time and the rate.
+    const std::string header = std::regex_replace(
+        lines[0], std::regex(R"(^time \(s\) from \S+Z at \S+ Hz,)"), "time (s),");
+    EXPECT_EQ(header, c.header);
     double largest = 0.0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const double value = std::stod(Split(lines[i], ',').at(1));

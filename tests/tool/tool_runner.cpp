@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,10 +35,15 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
   return path;
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
-                   const std::function<void(const std::string&, pid_t)>& onOutput,
-                   const std::vector<std::string>& extra, const std::string& workingDirectory,
-                   const std::function<void(const std::string&, pid_t)>& onErrorOutput) {
+namespace {
+
+constexpr std::chrono::seconds kWatchLimit{60};
+
+ToolResult Run(const std::vector<std::string>& args, const std::string& descriptionPath,
+               const std::function<void(const std::string&, pid_t)>& onOutput,
+               const std::function<void(pid_t)>& whileRunning,
+               const std::vector<std::string>& extra, const std::string& workingDirectory,
+               const std::function<void(const std::string&, pid_t)>& onErrorOutput) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
@@ -82,11 +88,21 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& desc
   close(errPipe[1]);
 
   ToolResult result;
+  const auto started = std::chrono::steady_clock::now();
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   char buffer[65536];
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    const int ready = poll(fds, 2, whileRunning ? 10 : -1);
+    if (ready < 0) break;
+    if (whileRunning) {
+      if (!result.killedAtLimit && std::chrono::steady_clock::now() - started > kWatchLimit) {
+        result.killedAtLimit = true;
+        kill(pid, SIGKILL);
+      }
+      whileRunning(pid);
+    }
+    if (ready == 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -107,6 +123,21 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& desc
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.peakMemoryKb = usage.ru_maxrss;
   return result;
+}
+
+}  // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& descriptionPath,
+                   const std::function<void(const std::string&, pid_t)>& onOutput,
+                   const std::vector<std::string>& extra, const std::string& workingDirectory,
+                   const std::function<void(const std::string&, pid_t)>& onErrorOutput) {
+  return Run(args, descriptionPath, onOutput, {}, extra, workingDirectory, onErrorOutput);
+}
+
+ToolResult RunToolWatching(const std::vector<std::string>& args, const std::string& descriptionPath,
+                           const std::function<void(pid_t)>& whileRunning,
+                           const std::vector<std::string>& extra) {
+  return Run(args, descriptionPath, {}, whileRunning, extra, {}, {});
 }
 
 std::string ReadFile(const std::string& path) {

@@ -12,10 +12,11 @@
 namespace tooltest {
 
 struct ToolResult {
-  int exitCode = -1;      // the process's exit status; 128 + n when a signal ended it
-  std::string out;        // standard output
-  std::string err;        // standard error
-  long peakMemoryKb = 0;  // largest resident set size
+  int exitCode = -1;           // the process's exit status; 128 + n when a signal ended it
+  std::string out;             // standard output
+  std::string err;             // standard error
+  long peakMemoryKb = 0;       // largest resident set size
+  bool killedAtLimit = false;  // RunToolWatching: still running at its time limit
 };
 
 // A folder of the test's own, removed with everything in it at the end.
@@ -41,6 +42,13 @@ ToolResult RunTool(
     const std::function<void(const std::string& outSoFar, pid_t pid)>& onOutput = {},
     const std::vector<std::string>& environment = {}, const std::string& workingDirectory = {},
     const std::function<void(const std::string& errSoFar, pid_t pid)>& onErrorOutput = {});
+
+// As RunTool; `whileRunning` is called about every 10 ms until the tool's outputs close,
+// with its pid (tests use it to watch a file grow and to signal the tool). A tool still
+// running after 60 s is killed, so a test whose evidence never comes fails, not hangs.
+ToolResult RunToolWatching(const std::vector<std::string>& args, const std::string& descriptionPath,
+                           const std::function<void(pid_t pid)>& whileRunning,
+                           const std::vector<std::string>& environment = {});
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
