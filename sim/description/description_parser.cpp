@@ -339,11 +339,12 @@ SignalDesc ReadSignal(const json& value, const std::string& path, int type) {
       if (!value.contains("file")) throw DescriptionError(path, "a recording needs \"file\"");
       s.file = Text(value["file"], Member(path, "file"));
       if (value.contains("channel")) {
-        s.channel = static_cast<int>(Integer(value["channel"], Member(path, "channel"), 0,
-                                             kMostChannels - 1));
+        s.channel = static_cast<int>(
+            Integer(value["channel"], Member(path, "channel"), 0, kMostChannels - 1));
       }
       if (value.contains("loop")) {
-        if (!value["loop"].is_boolean()) throw DescriptionError(Member(path, "loop"), "must be true or false");
+        if (!value["loop"].is_boolean())
+          throw DescriptionError(Member(path, "loop"), "must be true or false");
         s.loop = value["loop"].get<bool>();
       }
       break;

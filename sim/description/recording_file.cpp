@@ -20,11 +20,13 @@ std::vector<std::string> Cells(const std::string& line) {
   std::size_t from = 0;
   while (true) {
     const std::size_t comma = line.find(',', from);
-    cells.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    cells.push_back(
+        line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
-  if (!cells.empty() && !cells.back().empty() && cells.back().back() == '\r') cells.back().pop_back();
+  if (!cells.empty() && !cells.back().empty() && cells.back().back() == '\r')
+    cells.back().pop_back();
   return cells;
 }
 
@@ -38,8 +40,9 @@ bool ReadCsv(std::ifstream& file, int channel, Recording& out, std::string& erro
   static const std::regex kTime(R"(time \(s\) from (\S+) at (\S+) Hz)");
   std::smatch match;
   if (!std::regex_match(names[0], match, kTime)) {
-    error = "has no header \"time (s) from <start> at <rate> Hz,...\": not a CSV recording of "
-            "the axi tool";
+    error =
+        "has no header \"time (s) from <start> at <rate> Hz,...\": not a CSV recording of "
+        "the axi tool";
     return false;
   }
   char* end = nullptr;
@@ -128,8 +131,8 @@ bool ReadHdf5(const std::string& path, int channel, int resolution, Recording& o
   double rate = 0.0;
   int bits = 0;
   std::vector<int> channels(static_cast<std::size_t>(dims[0]));
-  if (!ReadAttribute(dataset.id, "rate_hz", H5T_NATIVE_DOUBLE, &rate, 1) ||
-      !std::isfinite(rate) || rate <= 0.0) {
+  if (!ReadAttribute(dataset.id, "rate_hz", H5T_NATIVE_DOUBLE, &rate, 1) || !std::isfinite(rate) ||
+      rate <= 0.0) {
     error = "has no rate_hz above 0 on /acquisition";
     return false;
   }
@@ -167,8 +170,8 @@ bool ReadHdf5(const std::string& path, int channel, int resolution, Recording& o
   const hsize_t count[2] = {1, dims[1]};
   Id memory{H5Screate_simple(1, &dims[1], nullptr), H5Sclose};
   if (H5Sselect_hyperslab(space.id, H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
-      H5Dread(dataset.id, H5T_NATIVE_DOUBLE, memory.id, space.id, H5P_DEFAULT,
-              out.values.data()) < 0) {
+      H5Dread(dataset.id, H5T_NATIVE_DOUBLE, memory.id, space.id, H5P_DEFAULT, out.values.data()) <
+          0) {
     error = "cannot be read";
     return false;
   }
