@@ -1,5 +1,6 @@
 // description/: what the boards are: the description's types, its JSON parser and limits,
-// per-type defaults, clock divisors, TEDS layouts and the built-in default boards.
+// scenarios, the recordings that signals replay, per-type defaults, clock divisors, TEDS
+// layouts and the built-in default boards.
 // May include log/ and the driver API; never engine/, exports/ or control/.
 //
 // The board description: what boards the simulator offers and how they behave. Built
