@@ -20,6 +20,16 @@ const char* const kCsv =
     "0.020000000,9.0,1.5\n"
     "0.030000000,9.0,2.0\n";
 
+// A temporary file's path with forward slashes, which every platform takes and a JSON
+// text holds as it is.
+std::string TempPath(const std::string& name) {
+  std::string path = ::testing::TempDir() + name;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 int32_t CodeOf(double volts) {
   return static_cast<int32_t>(std::lround((volts + 10.0) / 20.0 * 65536.0));
 }
@@ -42,7 +52,7 @@ class RecordingSignal : public SimTest {
     return R"({"shape": "recording", "file": ")" + csv_ + R"(", "channel": 2)" + more + "}";
   }
 
-  std::string csv_ = ::testing::TempDir() + "recording_signal_test.csv";
+  std::string csv_ = TempPath("recording_signal_test.csv");
 };
 
 // Single values follow model time since the load: the sample taken last, the last after
@@ -92,7 +102,7 @@ TEST_F(RecordingSignal, AClockedRunPlaysTheFileFromItsFirstScan) {
 }
 
 TEST_F(RecordingSignal, AFileItCannotPlayIsRefusedWithTheReason) {
-  const std::string other = ::testing::TempDir() + "recording_signal_other.csv";
+  const std::string other = TempPath("recording_signal_other.csv");
   struct Case {
     const char* text;  // of the other file (null: no file)
     std::string signal;
