@@ -41,4 +41,11 @@ mkdir -p "$(dirname "$prefix")" || fail "cannot create the folder of $prefix"
     set_up_prefix
   fi
 ) 9>"$prefix.lock" || exit $?
+# The test programs' listings for CTest, without the carriage returns of Windows text output.
+case " $* " in
+  *" --gtest_list_tests "*)
+    "$wine" "$@" | tr -d '\r'
+    exit "${PIPESTATUS[0]}"
+    ;;
+esac
 "$wine" "$@"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every configuration (Linux, sanitizers, Windows DLLs, ThreadSanitizer, fuzz
 # targets) and the HTML references, and runs every test; the Windows tests run under Wine,
-# the Python package's tests against the Linux build, and the fuzz preset's tests are short
-# runs of each fuzz target. Exits non-zero when any build or test fails.
+# the Python package's tests are CTest tests of the Linux build, and the fuzz preset's tests
+# are short runs of each fuzz target. Exits non-zero when any build or test fails.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -23,13 +23,4 @@ for preset in linux asan windows tsan fuzz; do
     fi
   fi
 done
-echo "=== python ==="
-if ! AXI_LIBRARY="$PWD/build/linux/bin/libaxi.so" /usr/bin/python3 -m pytest -p no:cacheprovider python/tests; then
-  status=1
-fi
-# The example program's own tests, on the fixtures of axi.testing (a session of their own:
-# each folder's conftest is imported as "conftest").
-if ! AXI_LIBRARY="$PWD/build/linux/bin/libaxi.so" /usr/bin/python3 -m pytest -p no:cacheprovider python/examples; then
-  status=1
-fi
 exit $status

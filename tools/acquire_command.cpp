@@ -34,13 +34,11 @@ struct AcquireOptions {
   double gain = 1;
   bool differential = false;
   double rate = 1000.0;
-  unsigned long long samples = 0;
-  double duration = 0.0;
-  bool continuous = false;
+  LengthOptions length;
   TriggerChoice trigger;
   double timeout = 0.0;
-  RecordSettings record;
-  std::string plot;
+  OutputOptions out;
+  RecordSettings record;  // --overwrite, --flush, --split
   SensorChoice sensor;
 };
 
@@ -96,133 +94,83 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
       SplitBoardChannelList(options.channels, options.device.board);
   for (BoardChannelText& list : lists) list.board = ResolveBoard(list.board);
   RefuseUnpacedSimulatedInput("acquire");
-  const bool severalBoards = lists.size() > 1;
-  const std::string board = lists.front().board;
 
   AnalogInputSettings settings;
-  settings.board = board;
-  settings.element = options.device.element;
-  settings.differential = options.differential;
-  settings.rate = options.rate;
   int resolution = 0;
-  std::vector<BoardChannels> groups;
   for (const BoardChannelText& list : lists) {
-    const SubsystemDescription d =
-        DescribeSubsystem(list.board, AXI_SS_ANALOG_INPUT, options.device.element);
-    const std::string name = SubsystemName(list.board, AXI_SS_ANALOG_INPUT, options.device.element);
-    groups.push_back(
-        {list.board, ParseChannelList(list.channels, {d.channels, d.channelListSize, name})});
+    const ClockedRunChoice choice =
+        ChooseClockedRun(list.board, AXI_SS_ANALOG_INPUT, options.device.element, list.channels,
+                         options.range, options.rate);
+    const SubsystemDescription& d = choice.d;
+    const std::string& name = choice.name;
+    if (&list == &lists.front()) {
+      choice.Fill(settings);
+      resolution = d.resolution;
+    } else {
+      if (choice.range.first != settings.rangeMin || choice.range.second != settings.rangeMax) {
+        ThrowUsage("the boards' first ranges differ; give --range for all of them");
+      }
+      settings.moreBoards.push_back({choice.board, choice.channels});
+    }
     if (options.differential && !d.differential) {
       ThrowUsage(name + " has no differential inputs; it offers single-ended inputs");
     }
     if (!options.differential && !d.singleEnded && d.differential) {
       ThrowUsage(name + " has no single-ended inputs; give --differential");
     }
-    const auto range = ChosenRange(options.range, d, name);
-    if (groups.size() == 1) {
-      settings.rangeMin = range.first;
-      settings.rangeMax = range.second;
-      resolution = d.resolution;
-    } else if (range.first != settings.rangeMin || range.second != settings.rangeMax) {
-      ThrowUsage("the boards' first ranges differ; give --range for all of them");
-    }
     settings.gain = CheckedGain(options.gain, d, name);
     CheckRate(options.rate, d, name);
-    CheckTrigger(options.trigger, d, groups.back().channels, range, name);
+    CheckTrigger(options.trigger, d, choice.channels, choice.range, name);
   }
-  settings.channels = groups.front().channels;
-  settings.moreBoards.assign(groups.begin() + 1, groups.end());
+  settings.differential = options.differential;
   if (options.timeout < 0.0)
     ThrowUsage("--timeout " + Number(options.timeout) + ": must be above 0 s");
   settings.timeout = options.timeout;
-  settings.scans =
-      ChosenScans(options.samples, options.duration, options.rate, options.continuous ? 0.0 : 1.0);
-  settings.continuous = options.continuous;
+  settings.scans = ChosenScans(options.length.samples, options.length.duration, options.rate,
+                               options.length.continuous ? 0.0 : 1.0);
+  settings.continuous = options.length.continuous;
   settings.trigger = options.trigger;
   settings.sensor = options.sensor;
 
   // The outputs, checked together; none is opened before the boards were set up.
-  if (!options.plot.empty()) CheckPlotPath(options.plot);
+  if (!options.out.plot.empty()) CheckPlotPath(options.out.plot);
   std::vector<NamedOutput> others;
-  if (!options.plot.empty()) others.push_back({"--plot", options.plot});
-  Recorder recorder(options.record, others);
-  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.device.element) +
-                           (severalBoards ? " and " + std::to_string(groups.size() - 1) +
-                                                " more board" + (groups.size() > 2 ? "s" : "")
-                                          : "");
+  if (!options.out.plot.empty()) others.push_back({"--plot", options.out.plot});
+  Recorder recorder(WithOutput(options.record, options.out.output, options.out.format), others);
+  const bool severalBoards = !settings.moreBoards.empty();
+  const std::string name =
+      SubsystemName(settings.board, AXI_SS_ANALOG_INPUT, options.device.element) +
+      (severalBoards ? " and " + std::to_string(settings.moreBoards.size()) + " more board" +
+                           (settings.moreBoards.size() > 1 ? "s" : "")
+                     : "");
 
   AnalogInputRun run(settings);
-  if (run.Rate() != options.rate) {
-    std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
-                 name.c_str(), Number(run.Rate()).c_str(), Number(options.rate).c_str());
-  }
-
-  RunInfo info;
-  for (const BoardChannels& g : groups) {
-    info.board += (info.board.empty() ? "" : ",") + g.board;
-    const std::string model = DescribeBoardTexts(g.board).model;
-    if (info.model.find(model) == std::string::npos) {
-      info.model += (info.model.empty() ? "" : ",") + model;
-    }
-    for (int c : g.channels) {
-      info.channels.push_back(c);
-      info.channelBoards.push_back(g.board);
-      info.channelNames.push_back((severalBoards ? g.board + "/" : std::string()) + "ai" +
-                                  std::to_string(c));
-    }
-  }
-  UniqueChannelNames(info.channelNames);
-  info.subsystem =
-      std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
-  info.rate = run.Rate();
-  info.rangeMin = settings.rangeMin;
-  info.rangeMax = settings.rangeMax;
-  info.gain = settings.gain;
-  info.inputConfiguration = settings.differential ? "differential" : "single-ended";
-  info.resolution = resolution;
-  info.units = SensorUnits(options.sensor);
-  info.startSeconds = UnixSecondsNow();
-  info.startTime = UtcTimestamp(info.startSeconds);
+  NoteNearestRate(name, run.Rate(), options.rate);
+  const RunInfo info = InputRunInfo(settings, run.Rate(), resolution);
 
   // Only now, every check passed, are files opened.
   recorder.Begin(info);
   std::unique_ptr<SvgPlot> plot;
-  if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+  if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
   ChannelSummary summary;
-  SinkSet sinks;
-  sinks.Add(&summary);
-  if (plot) sinks.Add(plot.get());
+  SinkSet sinks{&summary, plot.get()};
   sinks.Begin(info);
 
   if (settings.scans == 0) {
-    std::string channels;
-    for (const std::string& n : info.channelNames) channels += (channels.empty() ? "" : ",") + n;
+    std::string channels = ChannelString(settings.channels);
+    if (severalBoards) {
+      channels.clear();
+      for (const std::string& n : info.channelNames) channels += (channels.empty() ? "" : ",") + n;
+    }
     std::fprintf(stderr, "axi: acquiring %s channels %s at %s Hz until Ctrl-C\n", name.c_str(),
-                 severalBoards ? channels.c_str() : ChannelString(settings.channels).c_str(),
-                 Number(run.Rate()).c_str());
+                 channels.c_str(), Number(run.Rate()).c_str());
   }
   // The summary goes where the data does not.
-  const bool dataOnStdout = IsStandardOutput(options.record.output);
-  std::FILE* report = dataOnStdout ? stderr : stdout;
+  std::FILE* report = SummaryStream(options.out.output);
   ProgressLine progress(run.Rate());
   const auto finish = [&](const AnalogInputResult& result) {
     progress.Finish();
-    // The recording ends in order first: nothing read may wait on the plot or the summary.
-    std::string failure;
-    try {
-      recorder.End();
-    } catch (const ToolError& e) {
-      failure = e.what();
-    }
-    sinks.EndQuietly();
-    summary.Print(report, result.elapsed, result.overruns,
-                  result.interrupted && Interrupted() ? InterruptName() : nullptr);
-    if (!dataOnStdout) {
-      std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
-                   static_cast<unsigned long long>(recorder.Scans()), recorder.Where().c_str(),
-                   failure.empty() ? "" : " before the write failed");
-    }
-    return failure;
+    return EndRecording(recorder, sinks, summary, report, result);
   };
   AnalogInputResult result;
   try {
@@ -236,14 +184,14 @@ void RunAcquire(const AcquireOptions& options, ExitClass& exit) {
           progress.Update(scans, elapsed, overruns);
         },
         [&] { return Interrupted() || recorder.Failed(); });
-  } catch (const ToolError& e) {
+  } catch (const ToolError&) {
     const std::string failure = finish(run.Progress());
     if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
     throw;
   }
   const std::string failure = finish(result);
   if (!failure.empty()) ThrowRunTime(failure);
-  if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
+  if (result.interrupted && !options.length.continuous) exit = ExitClass::kInterrupted;
 }
 
 }  // namespace
@@ -269,12 +217,7 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                     "Differential inputs (default: single-ended)");
   AddRealOption(command, "-r,--rate", options.rate,
                 "Sample clock in Hz (within the board's limits)", AnyReal("Hz"));
-  AddScansOption(command, options.samples, "Samples per channel");
-  AddRealOption(command, "-d,--duration", options.duration,
-                "Seconds of data (default: 1 s when neither --samples nor --duration is given)",
-                Above(0.0, "s"), ShowDefault::kNo);
-  command->add_flag("--continuous", options.continuous,
-                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+  AddLengthOptions(command, options.length, "data");
   command->add_option("--trigger", options.trigger.name, "Start trigger")
       ->check(CLI::IsMember(TriggerChoiceNames()))
       ->capture_default_str();
@@ -289,8 +232,13 @@ void AddAcquireCommand(CLI::App& app, ExitClass& exit) {
                 "length, or one buffer's for --continuous, plus 2 s; a trigger that comes "
                 "late needs more)",
                 Above(0.0, "s"), ShowDefault::kNo);
+  AddOutputOptions(command, options.out,
+                   "Output file: .csv, .h5 or .f64 (default: CSV to standard output); an "
+                   "existing file is refused unless --overwrite is given",
+                   "Output format (default: from the file name); f64: the scans as "
+                   "little-endian doubles, to a file or standard output",
+                   "Also draw the waveforms into this SVG file");
   AddRecordOptions(command, options.record);
-  command->add_option("--plot", options.plot, "Also draw the waveforms into this SVG file");
   AddSensorOptions(command, options.sensor);
   command->callback([&exit] { RunAcquire(options, exit); });
 }

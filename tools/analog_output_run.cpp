@@ -40,7 +40,7 @@ AnalogOutputRun::AnalogOutputRun(const AnalogOutputSettings& settings) : setting
 }
 
 bool AnalogOutputRun::StillRunning() {
-  // A time-out below one second ends at the first look: 0 when the run is over, 1004 while
+  // A time-out below one second ends at the first look: 0 when the run is over, AXI_E_TIMEOUT while
   // it plays.
   return AxiSubsystemWaitUntilDone(task_->Handle(), 0.5) == AXI_E_TIMEOUT;
 }

@@ -5,7 +5,7 @@
 
 namespace axitool {
 
-// The driver enumerates quadrature decoders as counter/timers (its type 5); the library
+// The driver enumerates quadrature decoders as counter/timers (VX_SS_CT); the library
 // numbers them two elements lower.
 constexpr int kDriverCounterTimer = 5;
 constexpr int kQuadratureElementOffset = 2;

@@ -16,6 +16,25 @@ void AddDeviceOptions(CLI::App* command, DeviceOptions& options) {
                  kMaxElement);
 }
 
+void AddLengthOptions(CLI::App* command, LengthOptions& options, const std::string& what) {
+  AddScansOption(command, options.samples, "Samples per channel");
+  AddRealOption(command, "-d,--duration", options.duration,
+                "Seconds of " + what +
+                    " (default: 1 s when neither --samples nor --duration is "
+                    "given)",
+                Above(0.0, "s"), ShowDefault::kNo);
+  command->add_flag("--continuous", options.continuous,
+                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+}
+
+void AddOutputOptions(CLI::App* command, OutputOptions& options, const std::string& outputHelp,
+                      const std::string& formatHelp, const std::string& plotHelp) {
+  command->add_option("-o,--output", options.output, outputHelp);
+  command->add_option("--format", options.format, formatHelp)
+      ->check(CLI::IsMember({"csv", "hdf5", "f64"}));
+  command->add_option("--plot", options.plot, plotHelp);
+}
+
 namespace {
 
 bool ParseDouble(const std::string& text, double& value) {

@@ -1,4 +1,5 @@
-// Option pieces several commands share: which board and element, ranges, time-outs.
+// Option pieces several commands share: which board and element, how long a run lasts,
+// where its data go, ranges, time-outs.
 #ifndef AXI_TOOL_COMMON_OPTIONS_H
 #define AXI_TOOL_COMMON_OPTIONS_H
 
@@ -17,6 +18,24 @@ struct DeviceOptions {
 };
 
 void AddDeviceOptions(CLI::App* command, DeviceOptions& options);
+
+// -n/--samples, -d/--duration and --continuous of a clocked run; `what` names what the
+// run makes ("data", "output") in the help.
+struct LengthOptions {
+  unsigned long long samples = 0;
+  double duration = 0.0;
+  bool continuous = false;
+};
+void AddLengthOptions(CLI::App* command, LengthOptions& options, const std::string& what);
+
+// -o/--output, --format and --plot, with the command's own help for each.
+struct OutputOptions {
+  std::string output;
+  std::string format;
+  std::string plot;
+};
+void AddOutputOptions(CLI::App* command, OutputOptions& options, const std::string& outputHelp,
+                      const std::string& formatHelp, const std::string& plotHelp);
 
 // "MIN:MAX" or "X" (meaning -X:X), in volts.
 std::pair<double, double> ParseRange(const std::string& text);

@@ -41,13 +41,11 @@ struct GenerateOptions {
   double frequency = 10.0;
   double rate = 10000.0;
   std::string range;
-  unsigned long long samples = 0;
-  double duration = 0.0;
-  bool continuous = false;
+  LengthOptions length;
   std::string record;
   int recordElement = 0;
-  RecordSettings output;
-  std::string plot;
+  OutputOptions out;
+  RecordSettings recording;  // --overwrite, --flush, --split
 };
 
 // Looks the input up before any task of the run is open (opening a subsystem's task again
@@ -55,21 +53,14 @@ struct GenerateOptions {
 AnalogInputSettings InputSettings(const GenerateOptions& options, const std::string& board,
                                   uint64_t scans, int& resolution) {
   RefuseUnpacedSimulatedInput("generate --record");
-  const SubsystemDescription d =
-      DescribeSubsystem(board, AXI_SS_ANALOG_INPUT, options.recordElement);
-  resolution = d.resolution;
-  const std::string name = SubsystemName(board, AXI_SS_ANALOG_INPUT, options.recordElement);
+  const ClockedRunChoice choice = ChooseClockedRun(
+      board, AXI_SS_ANALOG_INPUT, options.recordElement, options.record, "", options.rate);
+  CheckRate(options.rate, choice.d, choice.name);
+  resolution = choice.d.resolution;
   AnalogInputSettings s;
-  s.board = board;
-  s.element = options.recordElement;
-  s.channels = ParseChannelList(options.record, {d.channels, d.channelListSize, name});
-  const auto range = ChosenRange("", d, name);
-  s.rangeMin = range.first;
-  s.rangeMax = range.second;
-  CheckRate(options.rate, d, name);
-  s.rate = options.rate;
+  choice.Fill(s);
   s.scans = scans;
-  s.continuous = options.continuous;
+  s.continuous = options.length.continuous;
   return s;
 }
 
@@ -82,8 +73,8 @@ void SetLevel(const GenerateOptions& options, const SubsystemDescription& d,
                (d.singleValue ? "; it takes single values, set with --shape dc --offset VOLTS"
                               : std::string()));
   }
-  if (!options.record.empty() || options.continuous || options.samples > 0 ||
-      options.duration > 0.0 || !options.output.output.empty() || !options.plot.empty()) {
+  if (!options.record.empty() || options.length.continuous || options.length.samples > 0 ||
+      options.length.duration > 0.0 || !options.out.output.empty() || !options.out.plot.empty()) {
     ThrowUsage(name +
                " takes single values: --shape dc sets the level, which stays; --record, -o, "
                "--plot, --continuous, --samples and --duration need a clocked output");
@@ -110,23 +101,20 @@ void SetLevel(const GenerateOptions& options, const SubsystemDescription& d,
 void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   CatchInterrupts();
   const std::string board = ResolveBoard(options.device.board);
-  const SubsystemDescription d =
-      DescribeSubsystem(board, AXI_SS_ANALOG_OUTPUT, options.device.element);
-  const std::string name = SubsystemName(board, AXI_SS_ANALOG_OUTPUT, options.device.element);
+  const ClockedRunChoice choice =
+      ChooseClockedRun(board, AXI_SS_ANALOG_OUTPUT, options.device.element, options.channels,
+                       options.range, options.rate);
+  const SubsystemDescription& d = choice.d;
+  const std::string& name = choice.name;
+  const auto range = choice.range;
 
   AnalogOutputSettings settings;
-  settings.board = board;
-  settings.element = options.device.element;
-  settings.channels = ParseChannelList(options.channels, {d.channels, d.channelListSize, name});
-  const auto range = ChosenRange(options.range, d, name);
-  settings.rangeMin = range.first;
-  settings.rangeMax = range.second;
+  choice.Fill(settings);
   if (!d.clock.present || !d.continuous) {
     SetLevel(options, d, settings, name);
     return;
   }
   CheckRate(options.rate, d, name);
-  settings.rate = options.rate;
 
   Waveform waveform =
       options.shape == "file"
@@ -141,12 +129,12 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
                Number(range.second) + " V of " + name);
   }
   // A file plays once unless the run is continuous or given a length.
-  const double defaultSeconds = options.continuous ? 0.0 : 1.0;
-  settings.scans =
-      options.shape == "file" && !options.continuous && options.samples == 0 &&
-              options.duration == 0.0
-          ? waveform.Length()
-          : ChosenScans(options.samples, options.duration, options.rate, defaultSeconds);
+  const double defaultSeconds = options.length.continuous ? 0.0 : 1.0;
+  settings.scans = options.shape == "file" && !options.length.continuous &&
+                           options.length.samples == 0 && options.length.duration == 0.0
+                       ? waveform.Length()
+                       : ChosenScans(options.length.samples, options.length.duration, options.rate,
+                                     defaultSeconds);
 
   std::unique_ptr<AnalogInputRun> recorder;
   std::unique_ptr<Recorder> data;
@@ -156,20 +144,18 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   if (!options.record.empty()) {
     recordSettings = InputSettings(options, board, settings.scans, recordResolution);
     // The outputs are checked before the input is opened; files open once both were.
-    if (!options.plot.empty()) CheckPlotPath(options.plot);
+    if (!options.out.plot.empty()) CheckPlotPath(options.out.plot);
     std::vector<NamedOutput> others;
-    if (!options.plot.empty()) others.push_back({"--plot", options.plot});
-    data = std::make_unique<Recorder>(options.output, others);
+    if (!options.out.plot.empty()) others.push_back({"--plot", options.out.plot});
+    data = std::make_unique<Recorder>(
+        WithOutput(options.recording, options.out.output, options.out.format), others);
     recorder = std::make_unique<AnalogInputRun>(recordSettings);
-  } else if (!options.output.output.empty() || !options.plot.empty()) {
+  } else if (!options.out.output.empty() || !options.out.plot.empty()) {
     ThrowUsage("-o and --plot write what --record acquires: give --record CHANNELS");
   }
 
   AnalogOutputRun output(settings);
-  if (output.Rate() != options.rate) {
-    std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
-                 name.c_str(), Number(output.Rate()).c_str(), Number(options.rate).c_str());
-  }
+  NoteNearestRate(name, output.Rate(), options.rate);
   const bool periodic =
       options.shape == "sine" || options.shape == "square" || options.shape == "triangle";
   if (periodic && options.frequency > output.Rate() / 2.0) {
@@ -207,49 +193,13 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   } join{player, stopOutput};
 
   if (recorder) {
-    RunInfo info;
-    info.board = board;
-    info.model = DescribeBoardTexts(board).model;
-    info.subsystem = "analog input " + std::to_string(options.recordElement);
-    info.channels = recordSettings.channels;
-    for (int c : info.channels) {
-      info.channelNames.push_back("ai" + std::to_string(c));
-      info.channelBoards.push_back(board);
-    }
-    UniqueChannelNames(info.channelNames);
-    info.rate = recorder->Rate();
-    info.rangeMin = recordSettings.rangeMin;
-    info.rangeMax = recordSettings.rangeMax;
-    info.inputConfiguration = "single-ended";
-    info.resolution = recordResolution;
-    info.startSeconds = UnixSecondsNow();
-    info.startTime = UtcTimestamp(info.startSeconds);
+    const RunInfo info = InputRunInfo(recordSettings, recorder->Rate(), recordResolution);
     data->Begin(info);
-    if (!options.plot.empty()) plot = std::make_unique<SvgPlot>(options.plot);
+    if (!options.out.plot.empty()) plot = std::make_unique<SvgPlot>(options.out.plot);
     ChannelSummary summary;
-    SinkSet sinks;
-    sinks.Add(&summary);
-    if (plot) sinks.Add(plot.get());
+    SinkSet sinks{&summary, plot.get()};
     sinks.Begin(info);
-    const bool dataOnStdout = IsStandardOutput(options.output.output);
-    std::FILE* report = dataOnStdout ? stderr : stdout;
-    const auto finish = [&](const AnalogInputResult& recorded) {
-      std::string failure;
-      try {
-        data->End();
-      } catch (const ToolError& e) {
-        failure = e.what();
-      }
-      sinks.EndQuietly();
-      summary.Print(report, recorded.elapsed, recorded.overruns,
-                    recorded.interrupted && Interrupted() ? InterruptName() : nullptr);
-      if (!dataOnStdout) {
-        std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
-                     static_cast<unsigned long long>(data->Scans()), data->Where().c_str(),
-                     failure.empty() ? "" : " before the write failed");
-      }
-      return failure;
-    };
+    std::FILE* report = SummaryStream(options.out.output);
     AnalogInputResult recorded;
     try {
       recorded = recorder->Run(
@@ -263,11 +213,11 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
                    (outputDone.load() && outputFailure != nullptr);
           });
     } catch (const ToolError&) {
-      const std::string failure = finish(recorder->Progress());
+      const std::string failure = EndRecording(*data, sinks, summary, report, recorder->Progress());
       if (!failure.empty()) std::fprintf(stderr, "axi: %s\n", failure.c_str());
       throw;
     }
-    const std::string failure = finish(recorded);
+    const std::string failure = EndRecording(*data, sinks, summary, report, recorded);
     if (!failure.empty()) ThrowRunTime(failure);
   }
   player.join();
@@ -275,7 +225,7 @@ void RunGenerate(const GenerateOptions& options, ExitClass& exit) {
   std::fprintf(stderr, "axi: %llu samples per channel generated%s\n",
                static_cast<unsigned long long>(result.scans),
                result.interrupted ? (std::string(", stopped by ") + InterruptName()).c_str() : "");
-  if (result.interrupted && !options.continuous) exit = ExitClass::kInterrupted;
+  if (result.interrupted && !options.length.continuous) exit = ExitClass::kInterrupted;
 }
 
 }  // namespace
@@ -303,19 +253,17 @@ void AddGenerateCommand(CLI::App& app, ExitClass& exit) {
                 "Output clock in Hz (within the board's limits)", AnyReal("Hz"));
   command->add_option("--range", options.range,
                       "Output range MIN:MAX in volts (default: the board's first range)");
-  AddScansOption(command, options.samples, "Samples per channel");
-  AddRealOption(command, "-d,--duration", options.duration,
-                "Seconds of output (default: 1 s when neither --samples nor --duration is given)",
-                Above(0.0, "s"), ShowDefault::kNo);
-  command->add_flag("--continuous", options.continuous,
-                    "Run until Ctrl-C (or until --samples/--duration, when given)");
+  AddLengthOptions(command, options.length, "output");
   command->add_option("--record", options.record,
                       "Also acquire these analog-input channels of the same board at the same "
                       "rate while the output plays (e.g. to check a loopback)");
   AddWholeOption(command, "--record-element", options.recordElement,
                  "Analog-input element for --record", 0, kMaxElement);
-  AddRecordOptions(command, options.output, "what --record acquires");
-  command->add_option("--plot", options.plot, "SVG plot of what --record acquires");
+  AddOutputOptions(command, options.out,
+                   "File for --record: .csv, .h5 or .f64 (default: CSV to standard output); an "
+                   "existing file is refused unless --overwrite is given",
+                   "Format for --record's output", "SVG plot of what --record acquires");
+  AddRecordOptions(command, options.recording);
   command->callback([&exit] { RunGenerate(options, exit); });
 }
 

@@ -6,6 +6,14 @@
 #include <ctime>
 #include <exception>
 
+#include "axi/axi.h"
+#include "board_catalogue.h"
+#include "channel_summary.h"
+#include "interrupt.h"
+#include "output_paths.h"
+#include "recorder.h"
+#include "tool_error.h"
+
 namespace axitool {
 
 double UnixSecondsNow() {
@@ -30,6 +38,43 @@ std::string UtcTimestamp(double unixSeconds) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, micros);
   return text;
+}
+
+RunInfo InputRunInfo(const AnalogInputSettings& settings, double rate, int resolution) {
+  std::vector<BoardChannels> boards = {{settings.board, settings.channels}};
+  boards.insert(boards.end(), settings.moreBoards.begin(), settings.moreBoards.end());
+  const bool several = boards.size() > 1;
+  RunInfo info;
+  for (const BoardChannels& b : boards) {
+    info.board += (info.board.empty() ? "" : ",") + b.board;
+    const std::string model = DescribeBoardTexts(b.board).model;
+    if (info.model.find(model) == std::string::npos) {
+      info.model += (info.model.empty() ? "" : ",") + model;
+    }
+    for (int c : b.channels) {
+      info.channels.push_back(c);
+      info.channelBoards.push_back(b.board);
+      info.channelNames.push_back((several ? b.board + "/" : std::string()) + "ai" +
+                                  std::to_string(c));
+    }
+  }
+  UniqueChannelNames(info.channelNames);
+  info.subsystem =
+      std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " " + std::to_string(settings.element);
+  info.rate = rate;
+  info.rangeMin = settings.rangeMin;
+  info.rangeMax = settings.rangeMax;
+  info.gain = settings.gain;
+  info.inputConfiguration = settings.differential ? "differential" : "single-ended";
+  info.resolution = resolution;
+  info.units = SensorUnits(settings.sensor);
+  info.startSeconds = UnixSecondsNow();
+  info.startTime = UtcTimestamp(info.startSeconds);
+  return info;
+}
+
+std::FILE* SummaryStream(const std::string& output) {
+  return IsStandardOutput(output) ? stderr : stdout;
 }
 
 void SinkSet::Begin(const RunInfo& run) {
@@ -58,6 +103,25 @@ void SinkSet::EndQuietly() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "axi: %s\n", e.what());
   }
+}
+
+std::string EndRecording(Recorder& recorder, SinkSet& sinks, const ChannelSummary& summary,
+                         std::FILE* report, const AnalogInputResult& result) {
+  std::string failure;
+  try {
+    recorder.End();
+  } catch (const ToolError& e) {
+    failure = e.what();
+  }
+  sinks.EndQuietly();
+  summary.Print(report, result.elapsed, result.overruns,
+                result.interrupted && Interrupted() ? InterruptName() : nullptr);
+  if (!recorder.ToStandardOutput()) {
+    std::fprintf(report, "wrote %llu samples per channel to %s%s\n",
+                 static_cast<unsigned long long>(recorder.Scans()), recorder.Where().c_str(),
+                 failure.empty() ? "" : " before the write failed");
+  }
+  return failure;
 }
 
 }  // namespace axitool

@@ -1,7 +1,9 @@
 #include "subsystem_checks.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "channel_list.h"
 #include "common_options.h"
 #include "number_format.h"
 #include "strict_numbers.h"
@@ -68,6 +70,26 @@ unsigned long long ChosenScans(unsigned long long samples, double duration, doub
                std::to_string(kMaxScans) + " (use --continuous for a run without end)");
   }
   return static_cast<unsigned long long>(scans);
+}
+
+ClockedRunChoice ChooseClockedRun(const std::string& board, int type, int element,
+                                  const std::string& channels, const std::string& range,
+                                  double rate) {
+  ClockedRunChoice c;
+  c.board = board;
+  c.element = element;
+  c.rate = rate;
+  c.d = DescribeSubsystem(board, type, element);
+  c.name = SubsystemName(board, type, element);
+  c.channels = ParseChannelList(channels, {c.d.channels, c.d.channelListSize, c.name});
+  c.range = ChosenRange(range, c.d, c.name);
+  return c;
+}
+
+void NoteNearestRate(const std::string& name, double made, double requested) {
+  if (made == requested) return;
+  std::fprintf(stderr, "axi: the clock of %s runs at %s Hz, the nearest it can make to %s Hz\n",
+               name.c_str(), Number(made).c_str(), Number(requested).c_str());
 }
 
 }  // namespace axitool

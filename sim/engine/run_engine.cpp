@@ -36,6 +36,16 @@ constexpr std::chrono::microseconds kRefillWait{1000};
 // far more.
 constexpr int64_t kSpinNs = 50000;
 
+// At library unload (process exit, dlclose, FreeLibrary) the clock thread is told to end,
+// and waited for where the platform allows it (StopAtUnload, in posix/ and win32/).
+struct UnloadGuard {
+  ~UnloadGuard() {
+    if (Simulator* sim = Simulator::Existing()) sim->engine.StopAtUnload(*sim);
+  }
+};
+
+UnloadGuard gUnloadGuard;
+
 int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())

@@ -56,11 +56,13 @@ int64_t RampCode(const SignalDesc& signal, uint64_t k, int resolution, int encod
 uint64_t CountValue(const SignalDesc& signal, double seconds, int resolution);
 
 // Converter transfer: the nearest code, clamped to the codes the resolution has.
-// Encoding 200: 0 .. 2^r - 1 (min .. max); 201: -2^(r-1) .. 2^(r-1) - 1 (centred).
+// VX_ENCODING_BINARY: 0 .. 2^r - 1 (min .. max);
+// VX_ENCODING_TWOS_COMPLEMENT: -2^(r-1) .. 2^(r-1) - 1 (centred).
 int64_t VoltsToCode(double volts, double min, double max, int resolution, int encoding);
 double CodeToVolts(int64_t code, double min, double max, int resolution, int encoding);
 
-// The low `resolution` bits of a code, read back as unsigned (200) or signed (201).
+// The low `resolution` bits of a code, read back as unsigned (binary) or signed (two's
+// complement).
 int64_t NormaliseCode(int64_t code, int resolution, int encoding);
 
 }  // namespace vxsim

@@ -1,4 +1,4 @@
-// The state of a clocked buffered run (data flow 800 on an analog subsystem with a
+// The state of a clocked buffered run (VX_DATAFLOW_CONTINUOUS on an analog subsystem with a
 // clock): where the run stands in time and in its buffers. Owned by its subsystem and
 // guarded, like it, by the simulator's lock.
 //
@@ -38,7 +38,7 @@ struct StreamRun {
   bool active = false;    // a clocked buffered run is under way
   bool input = true;      // fills buffers (AI) or plays them (AO)
   bool floats = false;    // input samples are 32-bit floats, not codes
-  bool wrap = false;      // wrap mode 1002: outputs replay, inputs reuse done buffers
+  bool wrap = false;      // VX_WRAP_MULTIPLE: outputs replay, inputs reuse done buffers
   bool stopping = false;  // orderly stop asked: end once the buffer in progress is finished
   double start = 0.0;     // model time of tick 0
   double rate = 0.0;      // ticks per second: the actual clock frequency

@@ -22,8 +22,8 @@ std::string Num(double v) {
   return text;
 }
 
-constexpr int kStartTriggerCaps[5] = {16, 17, 9, 18, 19};          // 300, 301, 306, 1200, 1201
-constexpr int kReferenceTriggerCaps[5] = {0, 129, 130, 131, 132};  // 300 needs nothing
+constexpr int kStartTriggerCaps[5] = {16, 17, 9, 18, 19};  // software, external +/-, threshold +/-
+constexpr int kReferenceTriggerCaps[5] = {0, 129, 130, 131, 132};  // software needs nothing
 
 }  // namespace
 

@@ -8,17 +8,6 @@
 #include "engine/simulator.h"
 
 namespace vxsim {
-namespace {
-
-struct UnloadGuard {
-  ~UnloadGuard() {
-    if (Simulator* sim = Simulator::Existing()) sim->engine.StopAtUnload(*sim);
-  }
-};
-
-UnloadGuard gUnloadGuard;
-
-}  // namespace
 
 void RunEngine::StopAtUnload(Simulator&) {
   quit_ = true;

@@ -86,7 +86,9 @@ enum {
 /* Driver subsystem types. */
 enum { VX_SS_AI = 0, VX_SS_AO = 1, VX_SS_DIN = 2, VX_SS_DOUT = 3, VX_SS_CT = 5 };
 
-/* Notification messages. */
+/* Notification messages. 1129 and 1133 to 1137 have no role here and keep their numbers
+ * as names: the library only traces them (1135, like 1132 and 1138, carries the
+ * subsystem handle in wParam; the others carry the task in lParam). */
 enum {
   VX_MSG_TRIGGER_ERROR = 1124,
   VX_MSG_UNDERFLOW_ERROR = 1125,

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "interface/export_frame.h"
 #include "interface/library.h"
-#include "task/ax_exception.h"
 #include "task/device_registry.h"
 #include "task/task.h"
 

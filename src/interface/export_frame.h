@@ -5,17 +5,17 @@
 #include <new>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "interface/export_trace.h"
 #include "interface/library.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
 
 // Runs `body` and turns whatever it throws into a result code: an AxException into its
-// code, exhausted memory into 1022, anything else into 1024.
+// code, exhausted memory into AXI_E_NO_MEMORY, anything else into AXI_E_UNKNOWN.
 template <typename Body>
 int ResultOf(Body&& body) noexcept {
   try {
@@ -67,9 +67,9 @@ bool AnyNull(const Pointers*... pointers) {
 }
 
 // The frame of an export that acts on one task: entry trace; a null handle pointer is
-// 1021; the export's own checks; the lookup (1021 for a handle that names no task or one
-// being closed); then the operation, whose result is returned. The task is held for the
-// whole call, so a close on another thread waits until the call has returned.
+// AXI_E_INVALID_TASK; the export's own checks; the lookup (AXI_E_INVALID_TASK for a handle that
+// names no task or one being closed); then the operation, whose result is returned. The task is
+// held for the whole call, so a close on another thread waits until the call has returned.
 template <typename Checks, typename Operation>
 int TaskExport(const char* entryText, const int* taskHandle, Checks&& checks,
                Operation&& operation) noexcept {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "task/trace.h"
+#include "base/trace.h"
 
 namespace axi {
 

@@ -1,51 +1,51 @@
 #include "interface/library.h"
 
+#include <string>
+
+#include "base/trace.h"
+#include "platform/platform.h"
 #include "task/device_registry.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
-namespace {
-
-// Set by attach and cleared by detach; the loader never runs these alongside an export.
-DeviceRegistry* gDevices = nullptr;
-TaskRegistry* gTasks = nullptr;
-
-}  // namespace
 
 bool LibraryAttach() {
-  if (gDevices != nullptr) return true;
+  if (RegistriesExist()) return true;
+  SetTraceThreadId(&platform::CurrentThreadId);
   OpenTraceSinkFromEnvironment();
+  DeviceRegistry* devices = nullptr;
   try {
-    gDevices = new DeviceRegistry;
-    gTasks = new TaskRegistry;
+    devices = new DeviceRegistry;
+    SetRegistries(devices, new TaskRegistry);
     return true;
   } catch (...) {
-    delete gDevices;
-    gDevices = nullptr;
+    delete devices;
     return false;
   }
 }
 
 void LibraryDetach(bool processTerminating) {
   if (processTerminating) return;
-  delete gDevices;  // closes every board still open
-  gDevices = nullptr;
-  delete gTasks;  // entries discarded; their tasks are abandoned
-  gTasks = nullptr;
+  if (RegistriesExist()) {
+    TaskRegistry* tasks = &Tasks();
+    delete &Devices();  // closes every board still open
+    SetRegistries(nullptr, tasks);
+    delete tasks;  // entries discarded; their tasks are abandoned
+    SetRegistries(nullptr, nullptr);
+  }
   CloseTraceSink();
 }
 
 bool LibraryAttached() {
-  return gTasks != nullptr;
+  return RegistriesExist();
 }
 
-TaskRegistry& Tasks() {
-  return *gTasks;
-}
-
-DeviceRegistry& Devices() {
-  return *gDevices;
+void OpenTraceSinkFromEnvironment() noexcept {
+  try {
+    OpenTraceSink(platform::GetEnvironment("AXI_TRACE"),
+                  platform::GetEnvironment("AXI_TRACE_DETAIL") == "1");
+  } catch (...) {
+  }
 }
 
 }  // namespace axi

@@ -1,10 +1,10 @@
-// Library-wide state: the two registries, alive from attach to detach.
+// Library-wide state: the two registries, alive from attach to detach, and the trace
+// sink that AXI_TRACE names.
 #pragma once
 
-namespace axi {
+#include "task/registries.h"
 
-class TaskRegistry;
-class DeviceRegistry;
+namespace axi {
 
 // Process attach: creates DeviceRegistry, then TaskRegistry, and attaches the trace sink
 // named by AXI_TRACE. False when either registry cannot be created (nothing is left).
@@ -17,7 +17,10 @@ void LibraryDetach(bool processTerminating = false);
 
 // Between attach and detach.
 bool LibraryAttached();
-TaskRegistry& Tasks();
-DeviceRegistry& Devices();
+
+// Attaches the sink named by AXI_TRACE ("stderr" or a file path, opened for append);
+// nothing when unset or when the file cannot be opened. Replaces an earlier sink. Also
+// takes the detail setting from AXI_TRACE_DETAIL ("1": on; anything else: off).
+void OpenTraceSinkFromEnvironment() noexcept;
 
 }  // namespace axi

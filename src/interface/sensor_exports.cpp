@@ -1,8 +1,8 @@
 // Sensor channel settings of analog input, and the TEDS exports.
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "interface/export_frame.h"
-#include "interface/teds_records.h"
-#include "task/ax_exception.h"
+#include "subsystem/teds_records.h"
 #include "task/task.h"
 
 using axi::AnyNull;
@@ -162,7 +162,8 @@ namespace {
 
 // Both TEDS exports: through the task (the driver reads the channel's TEDS) or directly
 // (the driver decodes the host's source value; no task is involved). Null records are
-// refused with 1041 on both paths; a driver failure leaves the records untouched.
+// refused with AXI_E_INVALID_RESULT_POINTER on both paths; a driver failure leaves the records
+// untouched.
 template <typename Host, typename Record, typename TaskRead>
 int TedsExport(const char* entryText, int* taskHandle, TedsBasicInfo* basic, Host* info,
                uint64_t source, int channel, unsigned char useTask, TaskRead&& taskRead,

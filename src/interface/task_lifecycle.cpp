@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "interface/export_frame.h"
 #include "interface/library.h"
-#include "task/ax_exception.h"
 #include "task/device_registry.h"
 #include "task/task.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
 namespace {
@@ -36,8 +36,8 @@ int TakeFirstBoard(const char* boardName, int64_t userValue) {
 }
 
 // Ends a task this thread holds. Removing the handle from the registry decides which of
-// several closing threads destroys the task; the others answer 1021. The destroyer then
-// waits for the other uses to end before the task goes.
+// several closing threads destroys the task; the others answer AXI_E_INVALID_TASK. The destroyer
+// then waits for the other uses to end before the task goes.
 int DestroyHeldTask(TaskRef held, int taskHandle) {
   if (Tasks().Unregister(taskHandle) != AXI_OK) return AXI_E_INVALID_TASK;
   AxTask* task = held.get();
@@ -163,8 +163,8 @@ int CreateTask(int* taskHandle, const char* boardName, int subsystemType, int el
   if (openedSubsystem != AXI_OK) {
     if (const int released = TraceVxError(vxDaReleaseDASS(subsystem))) {
       // The driver keeps the handle: the task stays registered without a subsystem
-      // (1001 until the host closes it). Recorded on its board, its close tries the
-      // release again and gives the board's open back.
+      // (AXI_E_SUBSYSTEM_NOT_OPEN until the host closes it). Recorded on its board, its close tries
+      // the release again and gives the board's open back.
       recordOnBoard();
       return released;
     }

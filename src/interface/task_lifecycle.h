@@ -3,7 +3,7 @@
 
 namespace axi {
 
-// Closes the task with this handle as AxiCloseTask does: 0, or 1021 when the handle
+// Closes the task with this handle as AxiCloseTask does: 0, or AXI_E_INVALID_TASK when the handle
 // names no task (or another thread is already closing it). Waits until calls that other
 // threads are making for the task have returned, then destroys it.
 int CloseTask(int taskHandle);

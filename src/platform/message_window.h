@@ -1,6 +1,6 @@
 // Hidden notification window serviced by a thread of its own. The driver posts its
 // notification messages to NotifyHandle(); the handler runs on the window's thread,
-// one message at a time and in order, for message ids 1124 to 1138 only.
+// one message at a time and in order, for message ids kFirstMessage to kLastMessage only.
 //
 // Windows: a window of a registered class (shared with other windows of the same class
 // name), created disabled and never shown, with a GetMessage loop; the driver posts

@@ -112,6 +112,11 @@ void SleepMs(unsigned milliseconds);
 // a missing file, key or value, or a value that is not a 32-bit unsigned number.
 int ReadRegistryDword(const std::string& subKey, const std::string& valueName, uint32_t* value);
 
+// The registry key of the library's settings (under HKEY_LOCAL_MACHINE; on POSIX the key
+// file stands for it), and one 32-bit value of it, read as ReadRegistryDword reads it.
+extern const char* const kSettingsKey;
+int ReadSettingDword(const std::string& valueName, uint32_t* value);
+
 // COM for the calling thread for the scope's life (a no-op on POSIX).
 class ComScope {
  public:

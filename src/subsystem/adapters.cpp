@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "subsystem/subsystem.h"
 #include "subsystem/truncation.h"
-#include "task/ax_exception.h"
 
 namespace axi {
 

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/message_window.h"
 #include "subsystem/channel_number.h"
 #include "subsystem/conversion.h"
 #include "sync/sync_group.h"
-#include "task/ax_exception.h"
-#include "task/message_routing.h"
 #include "task/task.h"
-#include "task/trace.h"
 #include "vxmem.h"
 
 namespace axi {
@@ -77,11 +76,9 @@ int64_t DeadlineAfter(double timeout) {
 
 }  // namespace
 
-const char* const kSettingsKey = "SOFTWARE\\Korvane, Inc\\Sorvik3\\3.0.0.0";
-
 int ReadRegistryDword(const char* valueName, uint32_t* value) {
   uint32_t read = 0;
-  if (platform::ReadRegistryDword(kSettingsKey, valueName, &read) != 0) {
+  if (platform::ReadSettingDword(valueName, &read) != 0) {
     return AXI_E_REGISTRY_READ_FAILED;
   }
   *value = read;
@@ -123,17 +120,8 @@ AxAinSubsystem::AxAinSubsystem(AxTask* task, int /*element*/, int inputConfigura
   ThrowOnVxError(vxDaSetChannelListEntry(m_Handle, 0, 0));
   ThrowOnVxError(vxDaConfig(m_Handle));
 
-  // The driver reports finished buffers and run-time errors to a window of our own; it
-  // hands the task back with every notification. A window whose registration fails is
-  // destroyed here, before the members its handlers use.
-  if (Capability(VX_CAP_NOTIFICATIONS) != 0 && !m_Window) {
-    auto window =
-        std::make_unique<platform::MessageWindow>("AInMessageWindow", &RouteNotification, m_Task);
-    ThrowOnVxError(
-        vxDaSetNotificationWindow(m_Handle, window->NotifyHandle(),
-                                  static_cast<int64_t>(reinterpret_cast<intptr_t>(m_Task))));
-    m_Window = std::move(window);
-  }
+  // The driver reports finished buffers and run-time errors to a window of our own.
+  OpenNotificationWindow("AInMessageWindow");
   Trace("Exiting AxAinSubsystem constructor");
 }
 
@@ -253,6 +241,9 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
     if (m_BufferMode == kBufferModeFinite) QueueFiniteBuffer();
     if (IsAcquisitionExhausted()) return;
     if (!m_StopRequested || m_TimingChanged) {
+      // The task still takes the run for going: it ran out before its queue-done came.
+      m_ReadRestartedRun = !m_TimingChanged && m_BufferMode == kBufferModeContinuous &&
+                           m_State == SubsystemState::Started;
       Config();
       // What is queued comes first, unless new timing made it another acquisition's.
       StartAcquisition(!m_TimingChanged);
@@ -422,7 +413,10 @@ void AxAinSubsystem::StartAcquisition(bool keepQueued) {
   m_StopRequested = false;
   m_AbortRequested = false;
   m_NewBufferEvent.Reset();
-  if (!keepQueued) ClearDataQueue();  // a partly copied current entry is kept
+  if (!keepQueued) {
+    m_ReadRestartedRun = false;
+    ClearDataQueue();  // a partly copied current entry is kept
+  }
   if (m_ClockMode != kClockSingleValue) {
     if (Capability(VX_CAP_CONTINUOUS) == 0) throw AxException(AXI_E_NO_TIMED_IO);
     PublishConversionSettings();  // before the first buffer of the run can arrive
@@ -460,7 +454,7 @@ void AxAinSubsystem::Stop(bool orderly) {
   AxSubsystem::Stop(orderly);
   if (!orderly) {
     m_AbortRequested = true;
-    m_NewBufferEvent.Set();  // a waiting read wakes and ends with 1080
+    m_NewBufferEvent.Set();  // a waiting read wakes and ends with AXI_E_ABORTED
     if (m_Window) m_Window->WakeAssistants();
   }
   if (m_SyncMode == kSyncMaster) {
@@ -538,7 +532,7 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
     return;
   }
   if (QueuedBufferCount() > static_cast<size_t>(QueueLimit())) {
-    // The host fell behind: end the run, so a waiting read ends with 1080.
+    // The host fell behind: end the run, so a waiting read ends with AXI_E_ABORTED.
     try {
       Stop(false);
     } catch (...) {
@@ -681,13 +675,16 @@ void AxAinSubsystem::ConvertVolts(const ConversionSettings& settings, const void
 void AxAinSubsystem::QueueDoneHandler(unsigned, uint64_t, int64_t) {
   // The message may come late: a host that saw the driver idle can have started the next
   // run already. A run the driver still makes is not the one that ran out, so the driver's
-  // own state decides (a failed query is taken as the message says).
+  // own state decides (a failed query is taken as the message says), unless a read started
+  // this run again to go on with the one that ran out: the scans in between are missing.
   int state = kRunStateIdle;
-  if (vxDaGetRunState(m_Handle, &state) == 0 && state == kRunStateRunning) {
+  const bool running = vxDaGetRunState(m_Handle, &state) == 0 && state == kRunStateRunning;
+  const bool continued = m_ReadRestartedRun.exchange(false);
+  if (running && !continued) {
     Trace("*** AxAinSubsystem QUEUE DONE ****");
     return;
   }
-  m_State = SubsystemState::Idle;
+  if (!running) m_State = SubsystemState::Idle;
   // A continuous run that nobody stopped ran out of buffers: the scans from here until
   // the next start are missing. (A finite run ends this way by design.)
   if (m_BufferMode == kBufferModeContinuous && !m_StopRequested) QueueGap(AXI_E_OVERRUN);

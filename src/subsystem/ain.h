@@ -1,9 +1,9 @@
-// AxAinSubsystem: analog input. Built for subsystem type 0 with the host's input
-// configuration (100 single-ended, 101 differential). Continuous acquisition keeps a set
-// of driver buffers circulating; the notification handler converts each finished buffer
-// into a QueuedBuffer of the data queue, from which host reads take their values. The
-// handler runs on the notification thread, or (POSIX) on a buffered read's own thread
-// while the read runs: one handler at a time either way.
+// AxAinSubsystem: analog input. Built for AXI_SS_ANALOG_INPUT with the host's input
+// configuration (VX_INPUT_SINGLE_ENDED or VX_INPUT_DIFFERENTIAL). Continuous acquisition keeps a
+// set of driver buffers circulating; the notification handler converts each finished buffer into a
+// QueuedBuffer of the data queue, from which host reads take their values. The handler runs on the
+// notification thread, or (POSIX) on a buffered read's own thread while the read runs: one handler
+// at a time either way.
 //
 // Threads: the handler never touches the channel list (its cursor moves even on a lookup):
 // it converts with the ConversionSettings that host threads publish under
@@ -51,11 +51,8 @@ struct ConversionSettings {
   double RangeMax = 0.0;
 };
 
-// The registry key of the library's settings (local machine).
-extern const char* const kSettingsKey;
-
-// Reads a 32-bit value of the settings key: 0 and the value, or 1065 ("Failed to read the
-// system registry") with the value untouched.
+// Reads a 32-bit value of the library's settings (platform::ReadSettingDword): 0 and the
+// value, or AXI_E_REGISTRY_READ_FAILED with the value untouched.
 int ReadRegistryDword(const char* valueName, uint32_t* value);
 
 class AxAinSubsystem : public AxSubsystem {
@@ -69,7 +66,7 @@ class AxAinSubsystem : public AxSubsystem {
                    int bufferCount, unsigned syncMode) override;
   void AddChannelEntry(int channel, unsigned gain, bool flag, int kind) override;
 
-  // Single values (clock mode 2): one driver call per value, converted on the spot.
+  // Single values (kClockSingleValue): one driver call per value, converted on the spot.
   // Otherwise values from the data queue, starting the acquisition when it is idle.
   // The host array is channel-major.
   void ReadDblData2D(double* data, unsigned samplesPerChannel, unsigned channelCount,
@@ -81,7 +78,7 @@ class AxAinSubsystem : public AxSubsystem {
   // The pending error, else the first gap in the data queue that no read has reached
   // (removed: the reads then pass that place without a code).
   int TakeStatusCode() override;
-  // The base stop; an abort also wakes a waiting read, which ends with 1080.
+  // The base stop; an abort also wakes a waiting read, which ends with AXI_E_ABORTED.
   void Stop(bool orderly) override;
 
   // Notification thread: a finished buffer is converted at once into a queue entry and
@@ -164,7 +161,8 @@ class AxAinSubsystem : public AxSubsystem {
   int FindChannelEntry(int channel, int missingCode);
   // The driver's measurement type of the channel, where the board has channel types.
   void SendMeasurementType(int channel, int type);
-  // Capability 125 (data filters) unless the filter is 1700 (1085), then the filter.
+  // Capability 125 (data filters) unless the filter is 1700 (AXI_E_NO_DATA_FILTER), then the
+  // filter.
   void SendDataFilter(int filterType);
   // Strain and bridge-sensor excitation: capabilities 134, 136, 135 and the voltage
   // limits 137/138 (checked only with internal excitation available).
@@ -238,6 +236,9 @@ class AxAinSubsystem : public AxSubsystem {
   int32_t m_MaxQueueSize = -1;
   bool m_TimingChanged = false;
   std::atomic<bool> m_AbortRequested{false};
+  // Set by a read that starts again a continuous run whose end it saw before the run's
+  // queue-done arrived; that queue-done, coming while the new run goes, is still the gap.
+  std::atomic<bool> m_ReadRestartedRun{false};
 };
 
 }  // namespace axi

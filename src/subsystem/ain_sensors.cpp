@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "axi/axi.h"
-#include "interface/teds_records.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/ain.h"
-#include "task/ax_exception.h"
-#include "task/trace.h"
+#include "subsystem/teds_records.h"
 
 namespace axi {
 

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/message_window.h"
 #include "platform/platform.h"
 #include "subsystem/channel_number.h"
 #include "subsystem/conversion.h"
 #include "subsystem/truncation.h"
 #include "sync/simultaneous_start_list.h"
-#include "task/ax_exception.h"
-#include "task/message_routing.h"
 #include "task/task.h"
-#include "task/trace.h"
 #include "vxmem.h"
 
 namespace axi {
@@ -55,16 +54,8 @@ AxAoutSubsystem::AxAoutSubsystem(AxTask* task, int /*element*/) : AxSubsystem(ta
   m_QueuedBuffers = 0;
   ThrowOnVxError(vxDaGetEncoding(m_Handle, &m_Encoding));
 
-  // Finished output buffers are reported to a window of our own, with the task; a window
-  // whose registration fails is destroyed here.
-  if (Capability(VX_CAP_NOTIFICATIONS) != 0 && !m_Window) {
-    auto window =
-        std::make_unique<platform::MessageWindow>("AOutMessageWindow", &RouteNotification, m_Task);
-    ThrowOnVxError(
-        vxDaSetNotificationWindow(m_Handle, window->NotifyHandle(),
-                                  static_cast<int64_t>(reinterpret_cast<intptr_t>(m_Task))));
-    m_Window = std::move(window);
-  }
+  // Finished output buffers are reported to a window of our own.
+  OpenNotificationWindow("AOutMessageWindow");
   Trace("Exiting AxAoutSubsystem constructor");
 }
 

@@ -1,4 +1,4 @@
-// AxAoutSubsystem: analog output, built for subsystem type 1. Writes single values at
+// AxAoutSubsystem: analog output, built for AXI_SS_ANALOG_OUTPUT. Writes single values at
 // once, or buffers of output codes that the driver plays under its clock.
 //
 // Threads: writes, SetTiming, Start and Stop run on host threads, the handlers on the

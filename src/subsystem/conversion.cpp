@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "axi/axi.h"
-#include "task/ax_exception.h"
+#include "base/ax_exception.h"
 
 namespace axi {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/platform.h"
 #include "subsystem/channel_number.h"
 #include "subsystem/untimed.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -47,7 +47,7 @@ void SelectGate(VxSubsystemHandle handle, const GateChoice (&table)[N], int sele
   }
 }
 
-// Each measurement edge needs its bit of capability 96; checked in this order.
+// Each measurement edge needs its bit of VX_CAP_MEASURE_EDGES; checked in this order.
 struct EdgeSupport {
   unsigned edge;
   int mask;

@@ -1,4 +1,4 @@
-// AxCtrSubsystem: counter/timer, built for subsystem type 5. The host selects one of the
+// AxCtrSubsystem: counter/timer, built for AXI_SS_COUNTER_TIMER. The host selects one of the
 // driver's counter modes through the mode operations and reads the count, or the result
 // of a measurement, with ReadDblDataPt; timing is refused (no timed I/O).
 #pragma once
@@ -43,8 +43,8 @@ class AxCtrSubsystem : public AxSubsystem {
   enum MeasureKindValue : int32_t { kFrequency = 0, kPeriod = 1, kPlainMeasure = 2 };
 
  private:
-  // Waits for a settled measurement and returns its count; 1004 (counter aborted first)
-  // when the deadline passes, 1080 when the task is being closed.
+  // Waits for a settled measurement and returns its count; AXI_E_TIMEOUT (counter aborted first)
+  // when the deadline passes, AXI_E_ABORTED when the task is being closed.
   uint32_t SettledMeasurement(double timeout, int64_t deadline);
   // Shared steps of the one-shot modes; the gate table differs between them.
   double SetOneShot(int32_t mode, double pulseWidth, int gateSelector, unsigned pulseType);

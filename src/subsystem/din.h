@@ -1,4 +1,4 @@
-// AxDinSubsystem: digital input, built for subsystem type 2. Reads the whole port value
+// AxDinSubsystem: digital input, built for AXI_SS_DIGITAL_INPUT. Reads the whole port value
 // of channel 0, untimed, configuring itself for single values on first use.
 #pragma once
 

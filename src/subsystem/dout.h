@@ -1,4 +1,4 @@
-// AxDoutSubsystem: digital output, built for subsystem type 3. Writes the whole port value
+// AxDoutSubsystem: digital output, built for AXI_SS_DIGITAL_OUTPUT. Writes the whole port value
 // of channel 0, untimed, configuring itself for single values on first use.
 #pragma once
 

@@ -2,8 +2,8 @@
 // pending-error slot; the host's next status check, input read or output write reports
 // and clears them.
 #include "axi/axi.h"
+#include "base/trace.h"
 #include "subsystem/subsystem.h"
-#include "task/trace.h"
 
 namespace axi {
 

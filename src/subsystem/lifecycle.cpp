@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/platform.h"
 #include "subsystem/subsystem.h"
 #include "sync/simultaneous_start_list.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 

@@ -1,7 +1,7 @@
 // Channel-list loading, gain changes and the property queries of AxSubsystem.
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "subsystem/subsystem.h"
-#include "task/ax_exception.h"
 
 namespace axi {
 

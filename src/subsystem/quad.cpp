@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/untimed.h"
-#include "task/ax_exception.h"
-#include "task/trace.h"
 
 namespace axi {
 

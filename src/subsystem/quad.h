@@ -1,5 +1,5 @@
-// AxQuadSubsystem: quadrature decoder, built for subsystem type 4 on the driver's
-// counter/timer element + 2, which the driver must report as a decoder (capability 101).
+// AxQuadSubsystem: quadrature decoder, built for AXI_SS_QUADRATURE_DECODER on the driver's
+// counter/timer element + 2, which the driver must report as a decoder (VX_CAP_QUADRATURE).
 // The host sets it up and starts it with SetQuadEncoder and reads its signed position.
 #pragma once
 

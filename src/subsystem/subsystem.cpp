@@ -3,10 +3,11 @@
 #include "subsystem/subsystem.h"
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "platform/message_window.h"
-#include "task/ax_exception.h"
+#include "task/message_routing.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -32,6 +33,14 @@ AxSubsystem::~AxSubsystem() {
   vxDaResetSubsystem(m_Handle);
   if (m_ThresholdDac != 0) vxDaReleaseDASS(m_ThresholdDac);
   StopNotifications();
+}
+
+void AxSubsystem::OpenNotificationWindow(const char* className) {
+  if (Capability(VX_CAP_NOTIFICATIONS) == 0 || m_Window) return;
+  auto window = std::make_unique<platform::MessageWindow>(className, &RouteNotification, m_Task);
+  ThrowOnVxError(vxDaSetNotificationWindow(
+      m_Handle, window->NotifyHandle(), static_cast<int64_t>(reinterpret_cast<intptr_t>(m_Task))));
+  m_Window = std::move(window);
 }
 
 void AxSubsystem::StopNotifications() {

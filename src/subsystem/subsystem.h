@@ -1,9 +1,9 @@
 // AxSubsystem: the abstract base of the six subsystem kinds. The task owns exactly one
-// and forwards every host operation to one of the 55 virtual operations below, in their
+// and forwards every host operation to one of the 56 virtual operations below, in their
 // fixed order. The base holds what every kind shares (driver handle, channel list,
 // timing, state, the run-time error slot filled on the notification thread, the
 // notification window of the streaming kinds) and supplies working defaults for the
-// lifecycle and the data-type adapters, and "Not implemented" (1003) for the rest.
+// lifecycle and the data-type adapters, and "Not implemented" (AXI_E_NOT_IMPLEMENTED) for the rest.
 //
 // Threads: every operation runs on the calling host thread except the six handlers and
 // DefaultMessageHandler, which run on the notification window's thread. Shared with that
@@ -56,7 +56,7 @@ class AxSubsystem {
   AxSubsystem(const AxSubsystem&) = delete;
   AxSubsystem& operator=(const AxSubsystem&) = delete;
 
-  // ---- The 55 virtual operations, in their fixed order ----
+  // ---- The 56 virtual operations, in their fixed order ----
   virtual int ParseChannelNumber(std::string token);
   virtual void SetRange(double minVolts, double maxVolts);
 
@@ -153,8 +153,8 @@ class AxSubsystem {
 
   // ---- Non-virtual operations ----
   // Polls the driver every 10 ms until it is no longer running; a timeout above 0 is
-  // used in whole seconds (1004 when it has passed), 0 or less waits without limit. Ends
-  // with 1080 as soon as the owning task is being closed.
+  // used in whole seconds (AXI_E_TIMEOUT when it has passed), 0 or less waits without limit. Ends
+  // with AXI_E_ABORTED as soon as the owning task is being closed.
   void WaitForSubsystemToStop(double timeout);
   void DefaultMessageHandler(unsigned msg, uint64_t wParam, int64_t lParam);
   // Scratch array of the integer read adapters; reused while the count stays the same.
@@ -191,7 +191,8 @@ class AxSubsystem {
   void SubsystemProperties(int capability, int* count, unsigned index, double* first,
                            double* second);
 
-  // Capability 51; 1058 when the driver cannot start this subsystem in a list.
+  // VX_CAP_SIMULTANEOUS_START; AXI_E_NO_SIMULTANEOUS_START when the driver cannot start this
+  // subsystem in a list.
   void CheckSimultaneousStart();
 
   // ---- Read-only views (tests and diagnostics) ----
@@ -220,8 +221,9 @@ class AxSubsystem {
   double CapabilityValue(int capability);
   int RunState();
 
-  // Guards of the data-type adapters: exactly one channel selected (1014), samples of
-  // 16 bits or less (1066).
+  // Guards of the data-type adapters: exactly one channel selected
+  // (AXI_E_INVALID_NUMBER_OF_CHANNELS), samples of 16 bits or less
+  // (AXI_E_SAMPLES_WIDER_THAN_16_BITS).
   void RequireOneChannel() const;
   void RequireNarrowSamples() const;
 
@@ -229,16 +231,21 @@ class AxSubsystem {
   // records Started. The lifecycle core shared by Start and the kinds' overrides.
   void StartDriverOrList();
   // Single-value set-up on first use: when Idle, trace "  Doing Config()", select data
-  // flow 801, configure and record Configured.
+  // flow VX_DATAFLOW_SINGLE_VALUE, configure and record Configured.
   void ConfigureSingleValueIfIdle();
   // The same for the counting kinds' reads: when Idle, trace "  Doing Config()", record
-  // single-value clock mode, require capability 36 (1035), then as above.
+  // single-value clock mode, require VX_CAP_SINGLE_VALUE (AXI_E_NO_SINGLE_VALUE), then as above.
   void ConfigureSingleValueReadIfIdle();
-  // Samples per driver buffer for the selected channels; 1012 when the product does not
-  // fit 32 bits (a wrapped size would make buffers too small for the data).
+  // Samples per driver buffer for the selected channels; AXI_E_INVALID_NUMBER_OF_POINTS when the
+  // product does not fit 32 bits (a wrapped size would make buffers too small for the data).
   unsigned SamplesPerBuffer(unsigned samplesPerChannel) const;
   // vxDaSetRange (max before min), then Idle and the recorded range.
   void SetDriverRange(double minVolts, double maxVolts);
+  // The streaming kinds' notification window, when the driver offers notifications and
+  // none exists yet: created with `className` and registered with the driver together
+  // with the task, which the driver hands back with every notification. A window whose
+  // registration fails is destroyed here, before the members its handlers use.
+  void OpenNotificationWindow(const char* className);
   // Unregisters the notification target from the driver and destroys the window, so no
   // handler runs any more. Kinds with a window call it first in their destructor; the
   // base destructor calls it again (then a no-op).

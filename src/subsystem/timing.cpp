@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/subsystem.h"
-#include "task/ax_exception.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr int kCapSettableSyncMode = VX_CAP_SYNC_MODE;
 constexpr int kDriverNoValue = VXE_NO_VALUE;  // a read-back that has nothing to report
 
-// A read-back query: driver code 36 gives the fallback, other failures are thrown.
+// A read-back query: VXE_NO_VALUE gives the fallback, other failures are thrown.
 template <typename Query, typename Value>
 Value ReadBack(Query query, Value fallback) {
   Value value = fallback;

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/conversion.h"
 #include "subsystem/subsystem.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -50,7 +50,7 @@ struct TriggerChoice {
 };
 
 // The driver code of a host trigger choice and the capability it needs, for the start
-// trigger or the reference trigger; 1045 for a choice that does not exist.
+// trigger or the reference trigger; AXI_E_INVALID_TRIGGER_SETTING for a choice that does not exist.
 TriggerChoice ChooseTrigger(int type, int polarity, bool reference) {
   if (type == kTypeSoftware) {
     return {reference ? kNoCapability : kCapSoftwareTrigger, VX_TRIG_SOFTWARE};
@@ -76,7 +76,7 @@ TriggerChoice ChooseTrigger(int type, int polarity, bool reference) {
           VX_TRIG_THRESHOLD_POSITIVE};
 }
 
-// Collected by the capability-105 enumeration of one SetTrigger call.
+// Collected by the VX_CAP_THRESHOLD_CHANNELS enumeration of one SetTrigger call.
 struct ThresholdChannelScan {
   int channel = 0;
   int count = 0;
@@ -186,7 +186,7 @@ void OutputThresholdLevel(AxTask& task, IndexedList<ChannelEntry>& channels, VxS
   ThrowOnVxError(vxDaPutSingleValue(dac, static_cast<int32_t>(code), 0, 1.0));
 }
 
-// A read of a trigger setting: driver code 36 gives 0, other failures are thrown.
+// A read of a trigger setting: VXE_NO_VALUE gives 0, other failures are thrown.
 unsigned ReadTriggerSetting(int (*read)(VxSubsystemHandle, unsigned*), VxSubsystemHandle handle) {
   unsigned value = 0;
   const int result = read(handle, &value);

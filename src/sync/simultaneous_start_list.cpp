@@ -1,7 +1,7 @@
 #include "sync/simultaneous_start_list.h"
 
 #include "axi/axi.h"
-#include "task/ax_exception.h"
+#include "base/ax_exception.h"
 
 namespace axi {
 

@@ -25,9 +25,9 @@ class SimultaneousStartList {
   SimultaneousStartList& operator=(const SimultaneousStartList&) = delete;
 
   // Marks the task ready with its subsystem handle (among the first attached entries).
-  // Throws 1057 when fewer tasks are attached than were named; once every task is ready
-  // makes, fills, prestarts and starts the driver list (driver failures thrown), unless
-  // that has been done before.
+  // Throws AXI_E_SIMULTANEOUS_START_COUNT when fewer tasks are attached than were named; once every
+  // task is ready makes, fills, prestarts and starts the driver list (driver failures thrown),
+  // unless that has been done before.
   void MarkReady(int taskHandle, VxSubsystemHandle subsystem);
   void Attach();
   // True when no task is attached any more (the caller then destroys the list).

@@ -1,5 +1,5 @@
-// Sync groups: analog-input tasks whose timing names them master (sync mode 1) or slave
-// (sync mode 2) of a group. A slave's reads follow the master's started flag. The
+// Sync groups: analog-input tasks whose timing names them master (AXI_SYNC_MODE_MASTER) or
+// slave (AXI_SYNC_MODE_SLAVE) of a group. A slave's reads follow the master's started flag. The
 // process-wide table (gSync) holds 256 groups indexed by the task's sync group id; a
 // group is undefined until a lookup is allowed to define it and never undefined again.
 //
@@ -28,16 +28,16 @@ class SyncGroupTable {
   static constexpr int kGroupCount = 256;
 
   // The group's index (its id) when it is defined, or when define is true (it is defined
-  // now); -1 otherwise. Callers that need the group throw 1092 on -1.
+  // now); -1 otherwise. Callers that need the group throw AXI_E_SYNC_GROUP_NOT_DEFINED on -1.
   int FindSyncGroup(uint8_t id, bool define);
 
   // After a task's timing: defines the group, takes the task out of its old role, then
-  // sync mode 1 makes it the master (replacing another) and 2 a member; other modes
-  // leave it outside.
+  // AXI_SYNC_MODE_MASTER makes it the master (replacing another) and AXI_SYNC_MODE_SLAVE a
+  // member; other modes leave it outside.
   void AssignRole(uint8_t id, AxTask* task, unsigned syncMode);
-  // The master's start and stop; 1092 when the group is not defined.
+  // The master's start and stop; AXI_E_SYNC_GROUP_NOT_DEFINED when the group is not defined.
   void SetStarted(uint8_t id, bool started);
-  // A slave's view of the run; 1092 when the group is not defined.
+  // A slave's view of the run; AXI_E_SYNC_GROUP_NOT_DEFINED when the group is not defined.
   bool IsStarted(uint8_t id);
   // Task destruction: a master is cleared (and the group's started flag with it), a
   // member removed. The group is not defined by this.

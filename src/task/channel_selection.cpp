@@ -6,10 +6,10 @@
 #include <string>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/subsystem.h"
-#include "task/ax_exception.h"
 #include "task/task.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -32,8 +32,8 @@ Token TokenAt(const std::string& text, size_t position) {
 }
 
 // A range may not take the selection beyond the driver's channel-list size, so a range
-// such as 0:2147483647 is refused (1014) before it is added instead of exhausting memory.
-// Single channels are not limited here: each needs a token of the host's text.
+// such as 0:2147483647 is refused (AXI_E_INVALID_NUMBER_OF_CHANNELS) before it is added instead of
+// exhausting memory. Single channels are not limited here: each needs a token of the host's text.
 class EntryBudget {
  public:
   explicit EntryBudget(AxSubsystem& subsystem) : m_Subsystem(subsystem) {}
@@ -50,7 +50,7 @@ class EntryBudget {
 
  private:
   AxSubsystem& m_Subsystem;
-  int64_t m_Limit = -1;  // capability 2, read at the first range
+  int64_t m_Limit = -1;  // VX_CAP_CHANNEL_LIST_SIZE, read at the first range
   int64_t m_Added = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "axi/axi.h"
-#include "task/ax_exception.h"
+#include "base/ax_exception.h"
 #include "task/task.h"
 
 namespace axi {
@@ -100,12 +100,8 @@ int DeviceRegistry::FindSubsystemEntry(const char* name, int subsystemType, int 
 }
 
 TaskRef DeviceRegistry::TaskForSubsystem(VxSubsystemHandle subsystem) {
-  platform::LockGuard hold(m_Lock);
-  const int index = IndexOfSubsystem(subsystem);
-  if (index < 0) return TaskRef();
-  AxTask* task = m_Entries.At(index).task;
-  if (task == nullptr || !task->TryAcquire()) return TaskRef();
-  return TaskRef(task);
+  platform::LockGuard hold(m_Lock);  // held until the task is acquired or refused
+  return TaskRef::Acquire(TaskAt(IndexOfSubsystem(subsystem)));
 }
 
 VxBoardHandle DeviceRegistry::BoardHandleAt(int index) {

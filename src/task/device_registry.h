@@ -39,8 +39,9 @@ class DeviceRegistry {
   DeviceRegistry(const DeviceRegistry&) = delete;
   DeviceRegistry& operator=(const DeviceRegistry&) = delete;
 
-  // An entry for the name exists: its open count goes up, 1025. Otherwise the board is
-  // opened in the driver and a board-only entry appended: 0, a driver code or 1022.
+  // An entry for the name exists: its open count goes up, AXI_E_BOARD_ALREADY_OPEN. Otherwise the
+  // board is opened in the driver and a board-only entry appended: 0, a driver code or
+  // AXI_E_NO_MEMORY.
   int OpenBoard(const char* name);
   // Closes the board in the driver unless an entry still holds the handle: 0 or a driver code.
   int CloseBoard(VxBoardHandle board);
@@ -66,7 +67,7 @@ class DeviceRegistry {
   int OpenCountAt(int index);                      // 0 if out of range
   bool InfoAt(int index, EntryInfo* info);         // false if out of range
   bool ReleaseOpen(int index);  // whether the open count is now 0 (false if out of range)
-  int RemoveAt(int index);      // 0, or 1002 when out of range
+  int RemoveAt(int index);      // 0, or AXI_E_BOARD_NOT_OPEN when out of range
   // Fills a board-only entry, or appends an entry sharing its board; nothing when the
   // index is out of range. Throws std::bad_alloc when no memory is left for a new entry.
   void AddSubsystem(int index, int subsystemType, VxSubsystemHandle subsystem, AxTask* task,

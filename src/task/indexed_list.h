@@ -31,7 +31,7 @@ class IndexedList {
   int Count() const { return m_Count; }
 
   // An index outside the list is a programming error (callers bound it under the same
-  // lock); it is reported as an exception, which the guards turn into 1024.
+  // lock); it is reported as an exception, which the guards turn into AXI_E_UNKNOWN.
   T& At(int index) {
     if (!Seek(index)) {
       throw std::out_of_range("Illegal index: " + std::to_string(index) +

@@ -1,7 +1,7 @@
 #include "task/message_routing.h"
 
-#include "interface/library.h"
 #include "task/device_registry.h"
+#include "task/registries.h"
 #include "task/task.h"
 #include "vxdaapi.h"
 
@@ -23,8 +23,7 @@ void RouteNotification(void* /*context*/, unsigned msg, uint64_t wParam, int64_t
   } else if (lParam != 0) {
     // The task registered itself with the window it owns; the window's thread ends before the
     // task is freed, so the pointer is alive here. A task being closed takes no more messages.
-    AxTask* owner = reinterpret_cast<AxTask*>(static_cast<intptr_t>(lParam));
-    if (owner->TryAcquire()) task = TaskRef(owner);
+    task = TaskRef::Acquire(reinterpret_cast<AxTask*>(static_cast<intptr_t>(lParam)));
   }
   if (task) task->HandleMessage(msg, wParam, lParam);
 }

@@ -6,9 +6,9 @@
 
 namespace axi {
 
-// Message ids 1124..1138. 1132, 1135 and 1138 carry the subsystem handle in wParam and find
-// their task through the device registry; the others carry the task in lParam. Messages
-// whose task cannot be found, or is being closed, are dropped.
+// Message ids VX_MSG_FIRST..VX_MSG_LAST. VX_MSG_MEASURE_DONE, VX_MSG_1135 and VX_MSG_IO_COMPLETE
+// carry the subsystem handle in wParam and find their task through the device registry; the others
+// carry the task in lParam. Messages whose task cannot be found, or is being closed, are dropped.
 void RouteNotification(void* context, unsigned msg, uint64_t wParam, int64_t lParam);
 
 }  // namespace axi

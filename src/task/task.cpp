@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "axi/axi.h"
-#include "interface/library.h"
+#include "base/ax_exception.h"
+#include "base/trace.h"
 #include "subsystem/ain.h"
 #include "subsystem/aout.h"
 #include "subsystem/ctr.h"
@@ -18,10 +19,9 @@
 #include "subsystem/subsystem.h"
 #include "sync/simultaneous_start_list.h"
 #include "sync/sync_group.h"
-#include "task/ax_exception.h"
 #include "task/device_registry.h"
+#include "task/registries.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 
 namespace axi {
 
@@ -29,8 +29,8 @@ namespace {
 
 constexpr unsigned kBoardTextCapacity = 64;
 
-// The task guard: the entry trace (when given), 1001 without a subsystem, the operation,
-// and every exception turned into a result code.
+// The task guard: the entry trace (when given), AXI_E_SUBSYSTEM_NOT_OPEN without a subsystem, the
+// operation, and every exception turned into a result code.
 template <typename Operation>
 int Guard(const char* entryText, AxSubsystem* subsystem, Operation&& operation) {
   try {
@@ -61,7 +61,7 @@ std::unique_ptr<AxSubsystem> MakeSubsystem(AxTask* task, int subsystemType, int 
     case AXI_SS_COUNTER_TIMER:
       return std::make_unique<AxCtrSubsystem>(task, element);
     default:
-      return nullptr;  // no object: every later operation answers 1001
+      return nullptr;  // no object: every later operation answers AXI_E_SUBSYSTEM_NOT_OPEN
   }
 }
 
@@ -80,7 +80,7 @@ AxTask::~AxTask() {
   m_AxSS.reset();  // a streaming kind's window thread has ended when this returns
   if (m_SubsystemHandle != 0) vxDaReleaseDASS(m_SubsystemHandle);
   // The registries exist between library attach and detach.
-  if (LibraryAttached()) {
+  if (RegistriesExist()) {
     Tasks().Unregister(m_TaskHandle);
     // Releases one open of the board's first entry, removes this task's entry and closes
     // the board when no entry refers to it any more, as one step.

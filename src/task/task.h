@@ -1,6 +1,6 @@
 // AxTask: the object behind a task handle, one opened subsystem of one board. It owns the
 // subsystem object and forwards every host operation to it inside the task guard (an
-// AxException becomes its code, anything else 1024; no exception leaves an operation).
+// AxException becomes its code, anything else AXI_E_UNKNOWN; no exception leaves an operation).
 #pragma once
 
 #include <atomic>
@@ -47,7 +47,7 @@ class AxTask {
   // ---- Operations; each returns a result code ----
   int OpenSubsystem(int subsystemType, int element, int inputConfiguration);
   // Gives the task a subsystem object made by the caller, as OpenSubsystem would (tests
-  // use kinds with handlers of their own); 1048 when it has one already.
+  // use kinds with handlers of their own); AXI_E_SUBSYSTEM_ALREADY_OPEN when it has one already.
   int AdoptSubsystem(std::unique_ptr<AxSubsystem> subsystem);
   int SelectChannels(int* channelCount, const char* channels, int gain, double rangeMin,
                      double rangeMax);
@@ -203,6 +203,11 @@ class TaskRef {
   }
   TaskRef(const TaskRef&) = delete;
   TaskRef& operator=(const TaskRef&) = delete;
+
+  // A reference to `task` when it is there and not being closed (TryAcquire), else none.
+  static TaskRef Acquire(AxTask* task) {
+    return task != nullptr && task->TryAcquire() ? TaskRef(task) : TaskRef();
+  }
 
   AxTask* get() const { return m_Task; }
   AxTask* operator->() const { return m_Task; }

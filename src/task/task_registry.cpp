@@ -42,12 +42,10 @@ int TaskRegistry::Find(int handle, AxTask** task) {
 }
 
 TaskRef TaskRegistry::Acquire(int handle) {
-  platform::LockGuard hold(m_Lock);
-  const int index = IndexOf(handle);
-  if (index < 0) return TaskRef();
-  AxTask* task = m_Entries.At(index).task;
-  if (task == nullptr || !task->TryAcquire()) return TaskRef();
-  return TaskRef(task);
+  platform::LockGuard hold(m_Lock);  // held until the task is acquired or refused
+  AxTask* task = nullptr;
+  Find(handle, &task);
+  return TaskRef::Acquire(task);
 }
 
 int TaskRegistry::Unregister(int handle) {

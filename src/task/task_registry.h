@@ -20,14 +20,14 @@ class TaskRegistry {
   // 2^28 plus the 29-bit counter, which then moves on (and wraps after 2^29 handles).
   int NewHandle();
   // Issues a handle, appends (handle, task) and writes the handle to *handle; returns 0,
-  // or 1022 when no memory is left for the entry (nothing is written then).
+  // or AXI_E_NO_MEMORY when no memory is left for the entry (nothing is written then).
   int Register(AxTask* task, int* handle);
-  // 0 and the task of the first entry with the handle, or 1023 and no task.
+  // 0 and the task of the first entry with the handle, or AXI_E_OBJECT_NOT_FOUND and no task.
   int Find(int handle, AxTask** task);
   // Find that also keeps the task alive for the caller (see TaskRef); an empty reference
   // when the handle is unknown or the task is being closed.
   TaskRef Acquire(int handle);
-  // Removes the first entry with the handle: 0, or 1023 when there is none.
+  // Removes the first entry with the handle: 0, or AXI_E_OBJECT_NOT_FOUND when there is none.
   int Unregister(int handle);
   int Count();
 

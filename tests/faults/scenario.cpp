@@ -5,7 +5,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "task/trace.h"
+#include "base/trace.h"
 #include "unit/sim_log.h"
 #include "vxdaapi.h"
 #include "vxsim.h"

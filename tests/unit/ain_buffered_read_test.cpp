@@ -328,6 +328,28 @@ TEST_F(AinBufferedReadTest, ALateQueueDoneIsNoGapInTheRunningAcquisition) {
   EXPECT_EQ(0, task->SubsystemStop(0));
 }
 
+// The run ran out and the read saw the driver idle before the run's queue-done arrived:
+// the read goes on with a new run, and the queue-done, coming while that run goes, is
+// still the gap between them (once, after the scans before it).
+TEST_F(AinBufferedReadTest, AQueueDoneAfterTheReadStartedAgainIsStillTheGap) {
+  AxTask* task = OpenContinuous();
+  ASSERT_EQ(0, task->SubsystemStart());
+  ASSERT_EQ(0, vxSimAdvance(2 * kScansPerBuffer / kRate));
+  ASSERT_EQ(0, vxSimEndRun("R0", kAin, 0));  // idle, its queue-done not posted yet
+  const Read read = ReadScans(task, 2 * kScansPerBuffer, 0);
+  ASSERT_EQ(0, read.result);
+  ExpectRamps(read, 2 * kScansPerBuffer, 0);
+  EXPECT_EQ(2, CallCount("vxDaStart("));
+  {
+    TraceWatch watch;
+    ASSERT_EQ(0, vxSimPostMessage("R0", kAin, 0, VX_MSG_QUEUE_DONE));
+    ASSERT_TRUE(watch.WaitFor(kQueueDone));
+  }
+  EXPECT_EQ(AXI_E_OVERRUN, task->CheckStatus());
+  EXPECT_EQ(0, task->CheckStatus());
+  EXPECT_EQ(0, task->SubsystemStop(0));
+}
+
 // The host starts and stops the run; the reads after the stop take what was queued and
 // do not start again. Stopping is no overrun.
 TEST_F(AinBufferedReadTest, ReadsAfterAnOrderlyStopDeliverWhatWasQueuedWithoutRestarting) {

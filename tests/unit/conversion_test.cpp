@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "axi/axi.h"
-#include "task/ax_exception.h"
+#include "base/ax_exception.h"
 
 namespace axi {
 namespace {

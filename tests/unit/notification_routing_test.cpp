@@ -21,6 +21,7 @@
 #endif
 
 #include "axi/axi.h"
+#include "base/trace.h"
 #include "interface/library.h"
 #include "platform/message_window.h"
 #include "subsystem/subsystem.h"
@@ -29,7 +30,6 @@
 #include "task/message_routing.h"
 #include "task/task.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 #include "vxdaapi.h"
 #include "vxsim.h"
 

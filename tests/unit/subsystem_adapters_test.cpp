@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "subsystem_fixture.h"
-#include "task/ax_exception.h"
 
 namespace axi::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/trace.h"
 #include "interface/library.h"
 #include "subsystem/subsystem.h"
 #include "task/task.h"
-#include "task/trace.h"
 #include "vxdaapi.h"
 #include "vxsim.h"
 

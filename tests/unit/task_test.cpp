@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "axi/axi.h"
+#include "base/ax_exception.h"
 #include "subsystem_fixture.h"
 #include "sync/simultaneous_start_list.h"
 #include "sync/sync_group.h"
-#include "task/ax_exception.h"
 #include "task/task_registry.h"
 
 namespace axi::test {

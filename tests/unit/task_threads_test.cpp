@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "axi/axi.h"
+#include "base/trace.h"
 #include "interface/library.h"
 #include "sim_log.h"
 #include "task/device_registry.h"
 #include "task/task_registry.h"
-#include "task/trace.h"
 #include "vxsim.h"
 
 namespace axi {

@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "base/ax_exception.h"
 #include "subsystem/ain.h"
 #include "subsystem_fixture.h"
 #include "sync/sync_group.h"
-#include "task/ax_exception.h"
 
 namespace axi::test {
 namespace {

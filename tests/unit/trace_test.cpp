@@ -1,4 +1,4 @@
-#include "task/trace.h"
+#include "base/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "interface/library.h"
 
 namespace axi {
 namespace {

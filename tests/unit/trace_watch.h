@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "task/trace.h"
+#include "base/trace.h"
 
 namespace axi::test {
 

@@ -1,5 +1,5 @@
-// The recording options every recording command offers: -o, --format, --overwrite,
-// --flush and --split.
+// The recording options every recording command offers besides -o, --format and --plot
+// (AddOutputOptions): --overwrite, --flush and --split.
 #ifndef AXI_TOOL_RECORD_RECORD_OPTIONS_H
 #define AXI_TOOL_RECORD_RECORD_OPTIONS_H
 
@@ -9,8 +9,11 @@
 
 namespace axitool {
 
-// `what`: what is recorded, for the help lines ("the samples", "what --record acquires").
-void AddRecordOptions(CLI::App* command, RecordSettings& settings, const std::string& what = "");
+void AddRecordOptions(CLI::App* command, RecordSettings& settings);
+
+// The settings with the -o and --format the command line gave.
+RecordSettings WithOutput(RecordSettings settings, const std::string& output,
+                          const std::string& format);
 
 }  // namespace axitool
 

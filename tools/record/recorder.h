@@ -44,6 +44,7 @@ class Recorder : public SampleSink {
   void End() override;
 
   bool Failed() const { return !failure_.empty(); }
+  bool ToStandardOutput() const { return IsStandardOutput(settings_.output); }
   uint64_t Scans() const;     // scans the files hold
   std::string Where() const;  // "run.h5", "run-0001.h5 .. run-0003.h5", "standard output"
 

@@ -1,6 +1,6 @@
-#include "task/ax_exception.h"
+#include "base/ax_exception.h"
 
-#include "task/trace.h"
+#include "base/trace.h"
 
 namespace axi {
 

@@ -1,4 +1,4 @@
-#include "interface/teds_records.h"
+#include "subsystem/teds_records.h"
 
 #include <cstddef>
 #include <cstring>

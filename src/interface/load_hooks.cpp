@@ -1,4 +1,4 @@
-// Attach and detach for libaxi.so: a static object constructed when the library is
+// POSIX: attach and detach for libaxi.so: a static object constructed when the library is
 // loaded and destroyed when it is unloaded (or the process exits normally).
 #include "interface/library.h"
 

@@ -1,11 +1,9 @@
-#include "task/trace.h"
+#include "base/trace.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
-
-#include "platform/platform.h"
 
 namespace axi {
 
@@ -39,6 +37,9 @@ struct TraceSink {
   }
 };
 
+// The calling thread's id in detailed lines (SetTraceThreadId).
+std::atomic<TraceThreadId> gThreadId{nullptr};
+
 // The library's load: detailed lines count their time from here.
 const std::chrono::steady_clock::time_point kLoaded = std::chrono::steady_clock::now();
 
@@ -67,10 +68,11 @@ std::string StartLine() {
   if (!TraceDetailed()) return line;
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - kLoaded);
+  const TraceThreadId threadId = gThreadId.load(std::memory_order_relaxed);
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "t=%lldus tid=%lu | ",
                 static_cast<long long>(elapsed.count()),
-                static_cast<unsigned long>(platform::CurrentThreadId()));
+                static_cast<unsigned long>(threadId != nullptr ? threadId() : 0));
   line = prefix;
   return line;
 }
@@ -105,14 +107,12 @@ void Trace(const std::string& text) noexcept {
   Trace(text.c_str());
 }
 
-void OpenTraceSinkFromEnvironment() noexcept {
+void OpenTraceSink(const std::string& target, bool detailed) noexcept {
   try {
-    const std::string target = platform::GetEnvironment("AXI_TRACE");
-    const bool detail = platform::GetEnvironment("AXI_TRACE_DETAIL") == "1";
     TraceSink& sink = Sink();
     std::lock_guard<std::mutex> hold(sink.mutex);
     sink.CloseFile();
-    sink.detail = detail;
+    sink.detail = detailed;
     sink.Update();
     if (target.empty()) return;
     if (target == "stderr") {
@@ -144,6 +144,10 @@ void SetTraceDetail(bool detailed) noexcept {
     sink.Update();
   } catch (...) {
   }
+}
+
+void SetTraceThreadId(TraceThreadId threadId) noexcept {
+  gThreadId.store(threadId);
 }
 
 void SetTraceObserver(TraceObserver observer, void* context) noexcept {

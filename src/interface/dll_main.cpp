@@ -1,4 +1,4 @@
-// The Windows loader's notifications: the library comes into being at process attach
+// Windows: the loader's notifications for axi.dll: the library comes into being at process attach
 // and is discarded at process detach. Thread attach and detach do nothing.
 #include <windows.h>
 
