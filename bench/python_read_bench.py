@@ -12,7 +12,10 @@ them all, so no read waits for the notification thread.
 
 Printed per block size, in nanoseconds per sample: C, a bare ctypes call of the export,
 axi's read() into a given array and into a new one (each the fastest of several
-rounds), and read(out)'s time against C's. Last, the cost of one read() that has nothing
+rounds), and read(out)'s time against C's. axi's reads take the scans through its
+reader thread, which moves the library's buffers into the package as they come (a
+continuous run's slack); the bare call reads a run axi did not start, so it alone
+reads the library's queue. Last, the cost of one read() that has nothing
 to copy against the same bare ctypes call: what the layer adds per call, whatever the
 size. A layer without per-sample cost reaches C's time per sample at large blocks.
 """
@@ -104,20 +107,36 @@ def bare_call(ai, out, no_wait):
     return call
 
 
+def started(block, by_package):
+    """A continuous run of the board: started by axi (its reader thread takes the
+    library's buffers as they come), or through the bare export, so that the bare call
+    alone reads the library's queue."""
+    ai = axi.AnalogInput("B0", channels="0:3")
+    # Slack for a whole fill of the queue and more: nothing here falls behind.
+    slack = 2 * BUFFERS * block / RATE
+    ai.set_timing(RATE, block, axi.BufferMode.CONTINUOUS, buffers=BUFFERS, buffer_seconds=slack)
+    if by_package:
+        ai.start()
+    else:
+        lib = axi._capi.library()
+        assert lib.AxiSubsystemStart(ctypes.byref(ctypes.c_int(ai.handle))) == 0
+    return ai
+
+
 def python_figures(block, rounds):
     """Seconds per read for the bare call, read(out) and read(), fastest of the rounds."""
     sim.load_description(BOARD)
-    with axi.AnalogInput("B0", channels="0:3") as ai:
-        ai.set_timing(RATE, block, axi.BufferMode.CONTINUOUS, buffers=BUFFERS)
-        ai.start()
-        out = np.empty((CHANNELS, block))
-        bare = bare_call(ai, out, 0)
-        reads = (bare, lambda: ai.read(out=out), lambda: ai.read(block))
-        best = [float("inf")] * len(reads)
-        for _ in range(rounds):  # taking turns, so a busy moment hits them alike
-            for index, read in enumerate(reads):
+    out = np.empty((CHANNELS, block))
+    best = [float("inf")] * 3
+    for _ in range(rounds):  # taking turns, so a busy moment hits them alike
+        with started(block, by_package=False) as ai:
+            best[0] = min(best[0], seconds_per_read(bare_call(ai, out, 0), block))
+            ai.stop(orderly=False)
+        with started(block, by_package=True) as ai:
+            reads = (lambda: ai.read(out=out), lambda: ai.read(block))
+            for index, read in enumerate(reads, start=1):
                 best[index] = min(best[index], seconds_per_read(read, block))
-        ai.stop(orderly=False)
+            ai.stop(orderly=False)
     return best
 
 
@@ -125,19 +144,18 @@ def layer_cost_per_call(rounds):
     """Seconds per read that finds nothing to copy (no_wait before any buffer filled):
     the bare ctypes call and axi's read()."""
     sim.load_description(BOARD)
-    with axi.AnalogInput("B0", channels="0:3") as ai:
-        ai.set_timing(RATE, 1000, axi.BufferMode.CONTINUOUS)
-        ai.start()
-        out = np.empty((CHANNELS, 1000))
-        reads = (bare_call(ai, out, 1), lambda: ai.read(out=out, no_wait=True))
-        best = [float("inf")] * len(reads)
-        for _ in range(rounds):
-            for index, read in enumerate(reads):
+    out = np.empty((CHANNELS, 1000))
+    best = [float("inf")] * 2
+    for _ in range(rounds):
+        for index, by_package in enumerate((False, True)):
+            with started(1000, by_package) as ai:
+                read = bare_call(ai, out, 1) if index == 0 else (
+                    lambda: ai.read(out=out, no_wait=True))
                 begun = time.perf_counter()
                 for _ in range(10000):
                     read()
                 best[index] = min(best[index], (time.perf_counter() - begun) / 10000)
-        ai.stop(orderly=False)
+                ai.stop(orderly=False)
     return best
 
 

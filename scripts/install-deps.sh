@@ -10,12 +10,14 @@ case "$mode" in
   demo|native|all) ;;
   *) echo "usage: $0 [demo|native|all]" >&2; exit 2 ;;
 esac
-want=(cmake ninja-build g++ pkgconf nlohmann-json3-dev libcli11-dev libhdf5-dev)
+want=(cmake ninja-build g++ pkgconf nlohmann-json3-dev libcli11-dev libhdf5-dev libboost-dev)
 if [ "$mode" != demo ]; then
   want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev hdf5-tools libexpat1-dev)
-  # The Python package: its tests (h5py for its recorder), and installing it into a virtual
-  # environment offline.
-  want+=(python3 python3-numpy python3-pytest python3-h5py python3-setuptools python3-wheel python3-venv python3-pip)
+  # The Python package: its tests (h5py for its recorder), its type check, and installing
+  # it into a virtual environment offline.
+  want+=(python3 python3-numpy python3-pytest python3-h5py python3-setuptools python3-wheel python3-venv python3-pip mypy)
+  # The panel's browser tests: headless Chromium driven through chromedriver.
+  want+=(chromium chromium-driver python3-selenium)
   # The documentation: the C reference (Doxygen), the Python reference (Sphinx) and man,
   # which the man page's test renders the page with.
   want+=(doxygen python3-sphinx man-db groff-base)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every configuration (Linux, sanitizers, Windows DLLs, ThreadSanitizer, fuzz
 # targets) and the HTML references, and runs every test; the Windows tests run under Wine,
-# the Python package's tests are CTest tests of the Linux build, and the fuzz preset's tests
-# are short runs of each fuzz target. Exits non-zero when any build or test fails.
+# the Python package's tests and its type check (mypy --strict) are CTest tests of the Linux
+# build, and the fuzz preset's tests are short runs of each fuzz target. Exits non-zero when
+# any build or test fails.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all

@@ -16,6 +16,7 @@ void AddGenerateCommand(CLI::App& app, ExitClass& exit);
 void AddDioCommand(CLI::App& app);
 void AddCounterCommand(CLI::App& app, ExitClass& exit);
 void AddErrorCommand(CLI::App& app);
+void AddPanelCommand(CLI::App& app);  // tools/panel/
 
 }  // namespace axitool
 

@@ -7,6 +7,7 @@
 
 #include "axi/axi.h"
 #include "board_catalogue.h"
+#include "board_json.h"
 #include "commands.h"
 #include "number_format.h"
 
@@ -113,6 +114,8 @@ void PrintBoard(const BoardDescription& board) {
   for (const SubsystemDescription& d : board.subsystems) PrintSubsystem(d);
 }
 
+}  // namespace
+
 nlohmann::json SubsystemJson(const SubsystemDescription& d) {
   using nlohmann::json;
   json s;
@@ -165,8 +168,6 @@ nlohmann::json BoardJson(const BoardDescription& board) {
     b["subsystems"].push_back(SubsystemJson(d));
   return b;
 }
-
-}  // namespace
 
 void AddBoardsCommand(CLI::App& app) {
   auto* command = app.add_subcommand("boards", "List the installed boards (name, model, text)");

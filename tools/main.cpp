@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   AddDioCommand(app);
   AddCounterCommand(app, exit);
   AddErrorCommand(app);
+  AddPanelCommand(app);
   try {
     CheckCommandNames(app, argc, argv);
     app.parse(argc, argv);

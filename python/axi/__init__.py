@@ -14,7 +14,7 @@ from . import constants
 from .constants import *  # noqa: F401,F403 (every named constant of the header)
 from .counter import Counter, QuadratureDecoder
 from .digital import DigitalInput, DigitalOutput
-from .errors import AxiError, AxiTimeoutError, error_text
+from .errors import AxiError, AxiTimeoutError, CoercionWarning, OverrunError, error_text
 from ._loader import LibraryNotFoundError
 from .recorder import Recorder
 from .task import (
@@ -40,11 +40,13 @@ from .teds import (
     strain_from_source as teds_strain_from_source,
 )
 
+from pathlib import Path
+
 __version__ = "0.1.0"
 
 
-def library_path():
-    """The file the axi library is loaded from."""
+def library_path() -> "Path":
+    """The file the axi library is loaded from (loading it when needed)."""
     from . import _capi
 
     return _capi.library_path()
@@ -59,11 +61,13 @@ __all__ = constants.__all__ + [
     "ChannelListProperties",
     "ClockProperties",
     "ClockSettings",
+    "CoercionWarning",
     "Counter",
     "DEFAULT_TIMEOUT",
     "DigitalInput",
     "DigitalOutput",
     "LibraryNotFoundError",
+    "OverrunError",
     "QuadratureDecoder",
     "Recorder",
     "Task",

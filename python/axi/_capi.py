@@ -10,7 +10,10 @@ import ctypes
 import threading
 from ctypes import POINTER, c_char, c_char_p, c_double, c_int, c_ubyte, c_uint, c_uint64, c_ushort
 from pathlib import Path
-from typing import Optional
+from typing import Any, Dict, Optional, Sequence, Tuple
+
+# (name, result type, argument types) of one export.
+Prototype = Tuple[str, Any, Tuple[Any, ...]]
 
 from . import _loader
 
@@ -62,7 +65,7 @@ _flag = c_ubyte
 _task = _int_p
 
 # (name, result type, argument types), in the order of axi.h.
-PROTOTYPES = (
+PROTOTYPES: Tuple[Prototype, ...] = (
     # Task life and status
     ("AxiCreateTask", c_int, (_task, c_char_p, c_int, c_int, c_int)),
     ("AxiCloseTask", c_int, (_task,)),
@@ -150,7 +153,7 @@ PROTOTYPES = (
 )
 
 
-def declare(lib: ctypes.CDLL, prototypes=PROTOTYPES) -> ctypes.CDLL:
+def declare(lib: ctypes.CDLL, prototypes: Sequence[Prototype] = PROTOTYPES) -> ctypes.CDLL:
     """Gives every function of `prototypes` its argument and result types."""
     for name, restype, argtypes in prototypes:
         function = getattr(lib, name)
@@ -159,9 +162,36 @@ def declare(lib: ctypes.CDLL, prototypes=PROTOTYPES) -> ctypes.CDLL:
     return lib
 
 
+# The driver calls the package makes itself, for what the library has no call for: how
+# many channels a subsystem has and how wide its samples or port are.
+_board = ctypes.c_uint64
+DRIVER_PROTOTYPES: Tuple[Prototype, ...] = (
+    ("vxDaOpenBoard", c_int, (c_char_p, POINTER(_board))),
+    ("vxDaCloseBoard", c_int, (_board,)),
+    ("vxDaGetDASS", c_int, (_board, c_int, c_int, POINTER(_board))),
+    ("vxDaReleaseDASS", c_int, (_board,)),
+    ("vxDaGetCapability", c_int, (_board, c_int, _int_p)),
+    ("vxDaGetResolution", c_int, (_board, _int_p)),
+)
+
 _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
 _library_path: Optional[Path] = None
+_driver: Optional[ctypes.CDLL] = None
+# Libraries loaded while looking, by path: the one that is chosen is not loaded twice.
+_tried: Dict[Path, ctypes.CDLL] = {}
+
+
+def _is_axi(path: Path) -> Optional[str]:
+    """None when `path` is the axi library (it loads and exports AxiCreateTask), else why not."""
+    try:
+        lib = _loader.load(path, DRIVER_NAMES)
+    except OSError as error:
+        return f"not the axi library: it does not load ({error})"
+    if not hasattr(lib, "AxiCreateTask"):
+        return "not the axi library: it has no AxiCreateTask"
+    _tried[path.resolve()] = lib
+    return None
 
 
 def library() -> ctypes.CDLL:
@@ -170,10 +200,13 @@ def library() -> ctypes.CDLL:
     if _library is None:
         with _lock:
             if _library is None:
-                path = _loader.find(LIBRARY_ENV, LIBRARY_NAME)
-                lib = declare(_loader.load(path, DRIVER_NAMES))
+                path = _loader.find_axi(LIBRARY_ENV, "axi", _is_axi)
+                lib = _tried.get(path)
+                if lib is None:
+                    lib = _loader.load(path, DRIVER_NAMES)
+                _tried.clear()
                 _library_path = path
-                _library = lib
+                _library = declare(lib)
     return _library
 
 
@@ -182,3 +215,28 @@ def library_path() -> Path:
     library()
     assert _library_path is not None
     return _library_path
+
+
+_quick: Optional[ctypes.CDLL] = None
+
+
+def quick_library() -> ctypes.CDLL:
+    """The axi library again, through a handle whose calls keep the interpreter's lock:
+    for short calls that never wait (reads with no_wait), which then cost no hand-over
+    of that lock between threads. The library never calls back into Python."""
+    global _quick
+    if _quick is None:
+        _quick = declare(ctypes.PyDLL(str(library_path())))
+    return _quick
+
+
+def driver() -> ctypes.CDLL:
+    """The driver library the axi library uses: the copy beside it, else the one the
+    system's loader linked it with (found by its name among the loaded libraries)."""
+    global _driver
+    if _driver is None:
+        folder = library_path().parent
+        beside = folder / DRIVER_NAMES[0]
+        lib = ctypes.CDLL(str(beside) if beside.is_file() else DRIVER_NAMES[0])
+        _driver = declare(lib, DRIVER_PROTOTYPES)
+    return _driver

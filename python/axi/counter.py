@@ -60,6 +60,8 @@ class Counter(Task):
         gate: int = GateSelector.NONE,
         pulse_type: int = PulseType.DEFAULT,
     ) -> float:
+        """A pulse of `pulse_width` milliseconds on every gate edge; returns the width the
+        board gives."""
         return self._one_shot("AxiSubsystemSetCtrOneShotRepeatMode", pulse_width, gate, pulse_type)
 
     def _one_shot(self, function: str, pulse_width: float, gate: int, pulse_type: int) -> float:
@@ -81,6 +83,7 @@ class Counter(Task):
         )
 
     def continuous_measure_mode(self, start_edge: int, end_edge: int) -> None:
+        """Measures from one edge to another again and again; read() gives the latest."""
         self._call(
             "AxiSubsystemSetCtrContMeasureMode",
             self._handle_pointer,

@@ -17,7 +17,7 @@ import datetime
 import math
 import os
 import time
-from typing import Iterable, Optional, Sequence, Tuple, Union
+from typing import Any, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -31,9 +31,9 @@ def _iso_utc(seconds: float) -> str:
     return moment.strftime("%Y-%m-%dT%H:%M:%S.%fZ")
 
 
-def _unique(names: Sequence[str]) -> list:
+def _unique(names: Sequence[str]) -> List[str]:
     """A name met again gets "_2", "_3", as the tool names a channel listed twice."""
-    out = []
+    out: List[str] = []
     for name in names:
         seen = 1 + sum(1 for n in out if n == name or n.startswith(name + "_"))
         out.append(name if seen == 1 else f"{name}_{seen}")
@@ -51,7 +51,7 @@ class Recorder:
 
     def __init__(
         self,
-        path: Union[str, os.PathLike],
+        path: Union[str, "os.PathLike[str]"],
         *,
         rate: float,
         channels: Sequence[int],
@@ -68,7 +68,7 @@ class Recorder:
         flush: float = 1.0,
         overwrite: bool = False,
     ):
-        import h5py  # only recording needs it
+        import h5py  # type: ignore[import]  # only recording needs it; no type hints
 
         rate = float(rate)
         if not (rate > 0.0 and math.isfinite(rate)):
@@ -142,7 +142,7 @@ class Recorder:
         self._last_flush = time.monotonic()
 
     @classmethod
-    def for_task(cls, task, path: Union[str, os.PathLike], **options) -> "Recorder":
+    def for_task(cls, task: Any, path: Union[str, "os.PathLike[str]"], **options: Any) -> "Recorder":
         """A recorder for what `task` (an AnalogInput with its timing set) reads: its
         rate, board and channel count (channels 0.. unless `channels` is given)."""
         options.setdefault("rate", task.clock_settings().frequency)
@@ -161,7 +161,7 @@ class Recorder:
         """Scans a reader, or the file left by a crash, holds."""
         return self._flushed
 
-    def write(self, block) -> None:
+    def write(self, block: Any) -> None:
         """Appends a (channels, scans) block of volts; flushes when the period is over."""
         if self._closed:
             raise ValueError("the recorder is closed")
@@ -178,11 +178,11 @@ class Recorder:
         if time.monotonic() - self._last_flush >= self._flush_seconds:
             self.flush()
 
-    def record(self, source, *, count: Optional[int] = None) -> int:
+    def record(self, source: Any, *, count: Optional[int] = None) -> int:
         """Writes every block of `source` until it ends: an input task (its blocks() are
         read, `count` of them at most) or any iterable of blocks, such as blocks().
         Returns the scans written."""
-        blocks: Iterable = source.blocks(count=count) if hasattr(source, "blocks") else source
+        blocks: Iterable[Any] = source.blocks(count=count) if hasattr(source, "blocks") else source
         before = self._scans
         for block in blocks:
             self.write(block)
@@ -211,5 +211,5 @@ class Recorder:
     def __enter__(self) -> "Recorder":
         return self
 
-    def __exit__(self, exc_type, exc, tb) -> None:
+    def __exit__(self, exc_type: Any, exc: Any, tb: Any) -> None:
         self.close()

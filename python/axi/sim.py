@@ -15,7 +15,7 @@ import json
 import threading
 from ctypes import POINTER, byref, c_char_p, c_double, c_int, c_longlong, c_size_t, c_uint
 from pathlib import Path
-from typing import Iterator, List, Mapping, Optional, Sequence, Tuple, Union
+from typing import Any, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _capi, _loader
 from .constants import SubsystemType
@@ -83,7 +83,7 @@ def library() -> ctypes.CDLL:
 
 def last_error() -> str:
     """Why the last control call (or the last failing driver call) failed."""
-    text = library().vxSimLastError()
+    text: Optional[bytes] = library().vxSimLastError()
     return text.decode("utf-8", "replace") if text else ""
 
 
@@ -104,13 +104,14 @@ def reset() -> None:
     _check(library().vxSimReset(), "vxSimReset")
 
 
-def load_description(description: Union[str, Mapping]) -> None:
+def load_description(description: Union[str, Mapping[str, Any]]) -> None:
     """Replaces the boards with a description (JSON text or a dict) and resets."""
     text = description if isinstance(description, str) else json.dumps(description)
     _check(library().vxSimLoadConfig(text.encode()), "vxSimLoadConfig")
 
 
 def load_description_file(path: Union[str, Path]) -> None:
+    """Replaces the boards with the description in a JSON file and resets."""
     load_description(Path(path).read_text())
 
 
@@ -155,6 +156,7 @@ def running_clock(step: float, limit: float = 3600.0) -> Iterator[None]:
 
 
 def set_capability(board: str, type: int, element: int, capability: int, value: float) -> None:
+    """Sets a capability of a subsystem for later queries."""
     type, element = _subsystem(type, element)
     code = library().vxSimSetCapability(board.encode(), type, element, int(capability), value)
     _check(code, "vxSimSetCapability")
@@ -168,6 +170,7 @@ def fail_call(function: str, code: int, skip: int = 0, times: int = 1) -> None:
 
 
 def post_message(board: str, type: int, element: int, message: int) -> None:
+    """Posts a notification to the subsystem's window as the driver would."""
     type, element = _subsystem(type, element)
     code = library().vxSimPostMessage(board.encode(), type, element, int(message))
     _check(code, "vxSimPostMessage")
@@ -211,6 +214,7 @@ def call_log() -> str:
 
 
 def clear_log() -> None:
+    """Empties the call log."""
     library().vxSimClearLog()
 
 

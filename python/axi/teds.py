@@ -4,7 +4,7 @@ from __future__ import annotations
 
 from ctypes import byref, c_int, pointer
 from dataclasses import dataclass
-from typing import Tuple
+from typing import Any, Tuple
 
 from . import _capi
 from .errors import check
@@ -53,7 +53,10 @@ def _text(raw: bytes) -> str:
     return raw.split(b"\0", 1)[0].decode("latin-1")
 
 
-def read_strain(handle_pointer, source: int, channel: int, use_task: bool):
+def read_strain(
+    handle_pointer: Any, source: int, channel: int, use_task: bool
+) -> Tuple[TedsBasic, TedsStrain]:
+    """A strain TEDS through a task's channel, or from a source without a task."""
     basic = _capi.TedsBasicInfo()
     strain = _capi.TedsStrainInfo()
     code = _capi.library().AxiGetTedsStrainInfo(
@@ -64,7 +67,10 @@ def read_strain(handle_pointer, source: int, channel: int, use_task: bool):
     return _basic(basic), TedsStrain(strain.d0, ints, tuple(strain.f), _text(strain.text))
 
 
-def read_bridge_sensor(handle_pointer, source: int, channel: int, use_task: bool):
+def read_bridge_sensor(
+    handle_pointer: Any, source: int, channel: int, use_task: bool
+) -> Tuple[TedsBasic, TedsBridgeSensor]:
+    """A bridge-sensor TEDS through a task's channel, or from a source without a task."""
     basic = _capi.TedsBasicInfo()
     bridge = _capi.TedsBridgeSensorInfo()
     code = _capi.library().AxiGetTedsBridgeSensorInfo(

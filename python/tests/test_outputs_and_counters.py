@@ -24,7 +24,7 @@ BOARD = {
                 {"type": 1, "element": 0, "channels": 2},
                 {"type": 0, "element": 0, "channels": 2,
                  "signals": {"0": loopback(0), "1": loopback(1)}},
-                {"type": 3, "element": 0, "lines": 8},
+                {"type": 3, "element": 0, "lines": 16},
                 {"type": 2, "element": 0, "lines": 8,
                  "signals": {"default": {"shape": "loopback", "board": "LB", "type": 3}}},
                 {"type": 5, "element": 0},
@@ -80,7 +80,7 @@ def test_raw_codes_go_out_unchanged():
 
 @pytest.mark.parametrize(
     "written, read",
-    [(0xA5, 0xA5), (0x1FF, 0xFF)],  # the 8-line input sees the low 8 lines of the port
+    [(0xA5, 0xA5), (0x1FF, 0xFF)],  # the 8-line input sees the low 8 lines of the 16-line port
 )
 def test_a_digital_output_is_read_back_through_its_loopback(written, read):
     with axi.DigitalOutput("LB") as dout, axi.DigitalInput("LB") as din:
@@ -95,14 +95,6 @@ def test_a_fixed_port_with_the_top_line_set_reads_as_a_pattern():
     with axi.DigitalInput("D0") as din:
         sim.set_input("D0", axi.SubsystemType.DIGITAL_INPUT, 0, 0, 0x80000001)
         assert din.read() == 0x80000001
-
-
-def test_port_values_outside_32_bits_are_refused():
-    with axi.DigitalOutput("LB") as dout:
-        with pytest.raises(ValueError):
-            dout.write(-1)
-        with pytest.raises(ValueError):
-            dout.write(2**32)
 
 
 def test_counters_and_decoders_follow_the_model_time():

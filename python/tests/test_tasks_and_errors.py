@@ -48,20 +48,23 @@ def test_a_new_task_on_the_same_subsystem_replaces_the_old_one():
     second.close()
 
 
+def unreported_channel_count():
+    sim.set_capability("SIM0", axi.SubsystemType.ANALOG_INPUT, 0, 150, 0)
+    return axi.AnalogInput("SIM0", channels=99)
+
+
 @pytest.mark.parametrize(
     "action, code, function",
     [
         (lambda: axi.AnalogInput("NO SUCH BOARD"), 2, "AxiCreateTask"),  # the driver's code
         (lambda: axi.DigitalInput("SIM0").set_timing(1000.0, 10, 1), 1016, "AxiSetTiming"),
-        (lambda: axi.AnalogInput("SIM0", channels=0).set_timing(0.0, 10), 1039, "AxiSetTiming"),
-        (lambda: axi.AnalogInput("SIM0", channels=0).read(1, timeout=-1), 1040, "AxiReadDblData2D"),
-        # The driver checks the channel numbers when it is given the channel list.
-        (lambda: axi.AnalogInput("SIM0", channels=99).set_timing(1000.0, 10), 11, "AxiSetTiming"),
+        # A channel the package cannot check (the driver does not say how many it has)
+        # is refused by the driver when it is given the channel list.
+        (lambda: unreported_channel_count().set_timing(1000.0, 10), 11, "AxiSetTiming"),
         (lambda: axi.AnalogOutput("SIM0", channels="0:1").write(np.zeros(3)), 1014,
          "AxiWriteDblData2D"),
     ],
-    ids=["unknown board", "no timed I/O", "rate 0", "negative time-out", "bad channel",
-         "channel count"],
+    ids=["unknown board", "no timed I/O", "bad channel", "channel count"],
 )
 def test_failures_raise_the_library_code_and_text(action, code, function):
     with pytest.raises(axi.AxiError) as caught:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/platform.h"
@@ -71,7 +72,9 @@ class KeyFile : public testing::Test {
   }
   void TearDown() override { std::remove(m_Path.c_str()); }
 
-  std::string m_Path = testing::TempDir() + "axi_platform_registry_test.conf";
+  // Unique: test cases run as processes of their own, several at a time.
+  std::string m_Path = testing::TempDir() + "axi_platform_registry_test_" +
+                       std::to_string(std::random_device{}()) + ".conf";
   ScopedEnvironment m_Env{"AXI_REGISTRY_FILE", m_Path.c_str()};
 };
 

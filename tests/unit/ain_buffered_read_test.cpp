@@ -4,6 +4,7 @@
 // time-out, scans missing from the data) together with what it copied before.
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,7 +226,8 @@ TEST_F(AinBufferedReadTest, AQueueLongerThanItsLimitFailsTheRead) {
   GTEST_SKIP() << "the settings key is in the registry here";
 #else
   // "MaxQueueSize" 0: the first buffer is queued, and taking it is an overflow.
-  const std::string path = ::testing::TempDir() + "axi_ain_read_settings.conf";
+  const std::string path = ::testing::TempDir() + "axi_ain_read_settings_" +
+                           std::to_string(std::random_device{}()) + ".conf";
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(nullptr, file);
   std::fputs("MaxQueueSize=0\n", file);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ TEST_F(AinTest, QueueSizeSettingIsReadOnceAtConstruction) {
       {"MaxQueueSize=4294967295\n", -1},  // taken as a signed value: the derived limit
       {"MaxQueueSize=lots\n", -1},       {"Other=3\n", -1},
   };
-  const std::string path = ::testing::TempDir() + "axi_ain_settings.conf";
+  const std::string path =
+      ::testing::TempDir() + "axi_ain_settings_" + std::to_string(std::random_device{}()) + ".conf";
   for (const Case& c : cases) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(nullptr, file);
