@@ -69,10 +69,6 @@ class MessageWindow {
   // time-out or when the window is stopping. A time-out of 0 only delivers a message
   // that is there (true when it did). Not from inside a handler.
   bool DeliverOrWait(unsigned timeoutMs);
-  // Between EnterAssist() and LeaveAssist(): delivers every message posted so far, one at
-  // a time, and waits for one another thread is delivering; returns once none is left.
-  // Windows: returns at once (the window's thread delivers).
-  void DeliverPosted();
   // Ends every DeliverOrWait() now (a waiter must look at something that changed).
   void WakeAssistants();
 

@@ -229,13 +229,6 @@ void AxAinSubsystem::ReadDblData2D(double* data, unsigned samplesPerChannel, uns
 
   ConfigureForSingleValues();
   bool running = IsRunning();
-  if (!running && assisted != nullptr) {
-    // A run the driver ended by itself may have its last notifications still waiting
-    // (its last buffers, the queue-done of an overrun): they are handled before the
-    // read decides to start anew, so an overrun's gap comes before a new run's scans.
-    assisted->DeliverPosted();
-    running = IsRunning();
-  }
 
   if (!running && m_ClockMode != kClockSingleValue) {
     if (m_BufferMode == kBufferModeFinite) QueueFiniteBuffer();

@@ -187,22 +187,6 @@ bool MessageWindow::DeliverOrWait(unsigned timeoutMs) {
   return true;
 }
 
-void MessageWindow::DeliverPosted() {
-  Backend& backend = *m_Backend;
-  std::unique_lock<std::mutex> lock(backend.mutex);
-  while (!backend.stopping && (backend.delivering || !backend.queue.empty())) {
-    if (backend.Deliverable()) {
-      backend.DeliverFront(lock,
-                           [this](const PostedMessage& m) { Deliver(m.msg, m.wParam, m.lParam); });
-      lock.lock();
-      continue;
-    }
-    ++backend.assistantsWaiting;
-    backend.assistWake.wait(lock, [&] { return backend.stopping || !backend.delivering; });
-    --backend.assistantsWaiting;
-  }
-}
-
 void MessageWindow::WakeAssistants() {
   bool waiting = false;
   {

@@ -139,8 +139,6 @@ bool MessageWindow::DeliverOrWait(unsigned /*timeoutMs*/) {
   return false;
 }
 
-void MessageWindow::DeliverPosted() {}
-
 void MessageWindow::WakeAssistants() {}
 
 void MessageWindow::WakeForStop(unsigned timeoutMs) {
