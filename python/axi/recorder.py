@@ -35,7 +35,7 @@ def _unique(names: Sequence[str]) -> List[str]:
     """A name met again gets "_2", "_3", as the tool names a channel listed twice."""
     out: List[str] = []
     for name in names:
-        seen = 1 + sum(1 for n in out if n == name or n.startswith(name + "_"))
+        seen = 1 + sum(1 if n == name or n.startswith(name + "_") else 0 for n in out)
         out.append(name if seen == 1 else f"{name}_{seen}")
     return out
 
@@ -68,14 +68,16 @@ class Recorder:
         flush: float = 1.0,
         overwrite: bool = False,
     ):
-        import h5py  # type: ignore[import]  # only recording needs it; no type hints
+        import h5py  # type: ignore[import]  # only recording needs it; Debian's has no stubs
 
         rate = float(rate)
         if not (rate > 0.0 and math.isfinite(rate)):
             raise ValueError(f"rate {rate!r}: give the sample rate in Hz, above 0")
         flush = float(flush)
         if not (0.0 < flush <= 3600.0):
-            raise ValueError(f"flush {flush!r}: give the seconds between flushes, above 0 and at most 3600")
+            raise ValueError(
+                f"flush {flush!r}: give the seconds between flushes, above 0 and at most 3600"
+            )
         channels = [int(c) for c in channels]
         if not channels:
             raise ValueError("channels: name at least one channel")
@@ -92,7 +94,9 @@ class Recorder:
         if os.path.isdir(self.path):
             raise IsADirectoryError(f"{self.path}: that is a folder, not a file")
         if not overwrite and os.path.lexists(self.path):
-            raise FileExistsError(f"{self.path}: the file exists; give overwrite=True to replace it")
+            raise FileExistsError(
+                f"{self.path}: the file exists; give overwrite=True to replace it"
+            )
 
         self.rate = rate
         self.channel_count = len(channels)
@@ -142,7 +146,9 @@ class Recorder:
         self._last_flush = time.monotonic()
 
     @classmethod
-    def for_task(cls, task: Any, path: Union[str, "os.PathLike[str]"], **options: Any) -> "Recorder":
+    def for_task(
+        cls, task: Any, path: Union[str, "os.PathLike[str]"], **options: Any
+    ) -> "Recorder":
         """A recorder for what `task` (an AnalogInput with its timing set) reads: its
         rate, board and channel count (channels 0.. unless `channels` is given)."""
         options.setdefault("rate", task.clock_settings().frequency)

@@ -87,6 +87,17 @@ struct SensorDesc {
 
 using ValuePairs = std::vector<std::pair<double, double>>;
 
+// What an analog subsystem's external trigger input is wired to: a line of a digital
+// port (DIN or DOUT) or an analog output channel, high at or above `level` volts.
+struct TriggerInputDesc {
+  std::string board;
+  int type = 0;
+  int element = 0;
+  int line = 0;     // ports
+  int channel = 0;  // analog outputs
+  double level = 1.4;
+};
+
 // Buffers a subsystem's queues hold at most unless the description says otherwise, as a
 // board's driver has a fixed number of buffer slots.
 constexpr int kDefaultBufferLimit = 1024;
@@ -110,6 +121,7 @@ struct SubsystemDesc {
   std::map<int, SensorDesc> sensors;  // by channel (analog inputs)
   // Buffers the driver's three queues may hold at once; vxDaPutBuffer refuses more.
   int bufferLimit = kDefaultBufferLimit;
+  std::optional<TriggerInputDesc> triggerInput;  // analog only; none: vxSimTrigger alone
 };
 
 struct BoardDesc {

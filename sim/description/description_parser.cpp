@@ -168,6 +168,7 @@ bool KeyAppliesTo(const std::string& key, int type) {
   if (key == "lines") return digital;
   if (key == "signals") return IsInput(type);
   if (key == "teds" || key == "sensors") return type == VX_SS_AI;
+  if (key == "triggerInput") return analog;
   return false;
 }
 
@@ -542,10 +543,42 @@ SensorDesc ReadSensor(const json& value, const std::string& path) {
   return sensor;
 }
 
+TriggerInputDesc ReadTriggerInput(const json& value, const std::string& path) {
+  CheckKeys(value, path, {"board", "type", "element", "line", "channel", "level"});
+  if (!value.contains("board") || !value.contains("type")) {
+    throw DescriptionError(path, "a trigger input needs \"board\" and \"type\"");
+  }
+  TriggerInputDesc t;
+  t.board = Text(value["board"], Member(path, "board"));
+  t.type = static_cast<int>(Integer(value["type"], Member(path, "type"), 0, 5));
+  if (t.type != VX_SS_DIN && t.type != VX_SS_DOUT && t.type != VX_SS_AO) {
+    throw DescriptionError(Member(path, "type"),
+                           "must be 1 (an AO channel), 2 or 3 (a DIN or DOUT line)");
+  }
+  const bool port = t.type != VX_SS_AO;
+  if (value.contains(port ? "channel" : "line") || (port && value.contains("level"))) {
+    throw DescriptionError(path, port ? "a port line takes \"line\", not \"channel\" or "
+                                        "\"level\""
+                                      : "an analog output takes \"channel\", not \"line\"");
+  }
+  if (value.contains("element")) {
+    t.element = static_cast<int>(Integer(value["element"], Member(path, "element"), 0, 1023));
+  }
+  if (value.contains("line")) {
+    t.line = static_cast<int>(Integer(value["line"], Member(path, "line"), 0, 31));
+  }
+  if (value.contains("channel")) {
+    t.channel = static_cast<int>(Integer(value["channel"], Member(path, "channel"), 0, 4095));
+  }
+  if (value.contains("level")) t.level = Number(value["level"], Member(path, "level"));
+  return t;
+}
+
 SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
   CheckKeys(value, path,
             {"type", "element", "channels", "lines", "resolution", "encoding", "range", "gains",
-             "clock", "capabilities", "values", "signals", "teds", "sensors", "bufferLimit"});
+             "clock", "capabilities", "values", "signals", "teds", "sensors", "bufferLimit",
+             "triggerInput"});
   if (!value.contains("type") || !value.contains("element")) {
     throw DescriptionError(path, "needs \"type\" and \"element\"");
   }
@@ -603,6 +636,9 @@ SubsystemDesc ReadSubsystem(const json& value, const std::string& path) {
   if (value.contains("bufferLimit")) {
     s.bufferLimit = static_cast<int>(
         Integer(value["bufferLimit"], Member(path, "bufferLimit"), 1, kLargestBufferLimit));
+  }
+  if (value.contains("triggerInput")) {
+    s.triggerInput = ReadTriggerInput(value["triggerInput"], Member(path, "triggerInput"));
   }
 
   if (IsInput(s.type)) {
@@ -765,6 +801,33 @@ void CheckLoopbacks(const Description& d) {
   }
 }
 
+// Trigger inputs name ports and outputs anywhere in the description, like loopbacks.
+void CheckTriggerInputs(const Description& d) {
+  for (std::size_t bi = 0; bi < d.boards.size(); ++bi) {
+    const BoardDesc& b = d.boards[bi];
+    for (std::size_t si = 0; si < b.subsystems.size(); ++si) {
+      if (!b.subsystems[si].triggerInput) continue;
+      const TriggerInputDesc& t = *b.subsystems[si].triggerInput;
+      const std::string path =
+          "boards[" + std::to_string(bi) + "].subsystems[" + std::to_string(si) + "].triggerInput";
+      const SubsystemDesc* source = FindSubsystem(d, t.board, t.type, t.element);
+      if (source == nullptr) {
+        throw DescriptionError(path, "names " + Quoted(t.board) + " " + TypeName(t.type) +
+                                         " element " + std::to_string(t.element) +
+                                         ", which does not exist");
+      }
+      if (t.type != VX_SS_AO && t.line >= source->lines) {
+        throw DescriptionError(path, "names line " + std::to_string(t.line) +
+                                         ", which the port does not have");
+      }
+      if (t.type == VX_SS_AO && t.channel >= source->channels) {
+        throw DescriptionError(path, "names channel " + std::to_string(t.channel) +
+                                         ", which the output does not have");
+      }
+    }
+  }
+}
+
 Description ReadDescription(const json& root) {
   CheckKeys(root, "", {"clock", "speed", "boards", "faults", "scenario"});
   Description d;
@@ -800,6 +863,7 @@ Description ReadDescription(const json& root) {
     }
   }
   CheckLoopbacks(d);
+  CheckTriggerInputs(d);
   if (root.contains("scenario")) ReadScenario(root["scenario"], "scenario", d, d.scenario);
   return d;
 }

@@ -147,7 +147,7 @@ void Simulator::Build() {
     }
     boards.push_back(std::move(board));
   }
-  // Loopback inputs follow outputs that may sit on any board.
+  // Loopback inputs and wired trigger inputs follow ports and outputs on any board.
   for (const auto& board : boards) {
     for (const auto& s : board->subsystems) {
       const auto& signals = s->Desc().signals;
@@ -156,6 +156,10 @@ void Simulator::Build() {
         const Board* source = FindBoard(signals[c].board.c_str());
         s->SetLoopSource(static_cast<int>(c),
                          source ? source->Find(signals[c].type, signals[c].element) : nullptr);
+      }
+      if (const auto& wired = s->Desc().triggerInput) {
+        const Board* source = FindBoard(wired->board.c_str());
+        s->SetTriggerSource(source ? source->Find(wired->type, wired->element) : nullptr);
       }
     }
   }

@@ -1,6 +1,6 @@
 // engine/: the boards at work: the simulator and its boards and subsystems, model clock,
-// run engine, sampler, signals, sensors, notifications, the scenario player (platform
-// pieces in posix/, win32/).
+// run engine, sampler, signals, sensors, triggers, notifications, the scenario player
+// (platform pieces in posix/, win32/).
 // May include description/, log/ and the driver API; never exports/ or control/.
 //
 // The simulated driver's whole state behind one lock: the description, the boards

@@ -13,10 +13,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/scan_sampler.h"
-#include "engine/start_trigger.h"
+#include "engine/trigger_watch.h"
 
 namespace vxsim {
 
@@ -45,7 +46,11 @@ struct StreamRun {
   uint64_t tick = 0;      // the next tick to process
   // Until its start trigger comes the run only looks for it, tick by tick; the tick it
   // comes at becomes tick 0 (`start` moves there).
-  StartTrigger trigger;
+  TriggerWatch trigger;
+  // An input's reference trigger: once it came, the run ends at tick `endTick`, after
+  // writing the scan of the tick before (the last of the post-trigger scans).
+  TriggerWatch reference;
+  uint64_t endTick = std::numeric_limits<uint64_t>::max();
 
   // Input: the scan sampled at the last tick, written to the buffer at the next one;
   // `fifoWritten` of its words are in a buffer already.

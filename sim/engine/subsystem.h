@@ -32,8 +32,10 @@ class Subsystem {
   int Element() const { return desc_.element; }
   bool Is(int type) const { return desc_.type == type; }
 
-  // Wiring done once all subsystems exist: the outputs that loopback inputs follow.
+  // Wiring done once all subsystems exist: the outputs that loopback inputs follow, and
+  // the port or output that the trigger input follows (description key triggerInput).
   void SetLoopSource(int channel, const Subsystem* source);
+  void SetTriggerSource(const Subsystem* source) { triggerSource_ = source; }
 
   // ---- Holding: one live handle at a time -----------------------------------------
   uint64_t holder = 0;       // the live subsystem handle, 0 when free
@@ -70,12 +72,11 @@ class Subsystem {
   // A wrap-mode run never ends by itself.
   bool StreamWraps() const { return stream_.wrap; }
   // The run waits for its start trigger: it follows real time, whatever the speed.
-  bool StreamAwaitsTrigger() const {
-    return Streaming() && stream_.trigger.wait != StartWait::kNone;
-  }
+  bool StreamAwaitsTrigger() const { return Streaming() && stream_.trigger.Waiting(); }
   // An edge at the trigger input (vxSimTrigger): a run waiting for an external start
-  // trigger begins at the next tick it reaches. Ignored otherwise, as a board ignores an
-  // edge it is not waiting for (subsystem_trigger.cpp).
+  // trigger begins at the next tick it reaches; one that began and waits for an external
+  // reference trigger takes it there. Ignored otherwise, as a board ignores an edge it is
+  // not waiting for (subsystem_trigger.cpp).
   void ExternalEdge();
   double NextTickTime() const { return stream_.TickTime(stream_.tick); }
   // Processes the run's ticks due by `target` (model time) and before `limit` (at
@@ -162,6 +163,8 @@ class Subsystem {
   // The last output in volts (AO) or as a port value (DOUT), for loopback inputs.
   double OutputVolts(int channel) const;
   uint32_t OutputPort() const;
+  // A digital input's port value now, masked to its lines.
+  uint32_t InputPort(double now) const;
 
   // ---- Buffer queues (subsystem_buffers.cpp) ----------------------------------------
   unsigned BytesPerSample() const { return desc_.resolution > 16 ? 4u : 2u; }
@@ -210,17 +213,25 @@ class Subsystem {
   // A run finished `buffer`: to the done queue with a buffer-done, or held back.
   void FinishBuffer(Buffer* buffer, std::vector<unsigned>& messages);
 
-  // Start triggers of clocked runs (subsystem_trigger.cpp).
-  void ArmStartTrigger();
+  // Start and reference triggers of clocked runs (subsystem_trigger.cpp).
+  void ArmTriggers();
   // The subsystem lists the channels that compare threshold levels themselves.
   bool ComparesLevelsItself() const;
-  // The level a threshold trigger compares with: the threshold DAC's output, or the
+  // The level a threshold start trigger compares with: the threshold DAC's output, or the
   // subsystem's own level when it lists the channels that compare levels themselves.
   double ThresholdLevel() const;
-  // Whether the trigger comes at the run's current tick (the run still waits for it).
-  bool StartTriggerComes();
-  // The trigger came at the current tick: it becomes tick 0 of the run.
+  // Whether the watched trigger comes at the run's current tick.
+  bool TriggerComes(TriggerWatch& watch, double level);
+  // The wired trigger input's state at model time `now` (subsystem_trigger.cpp).
+  bool TriggerInputHigh(double now) const;
+  // The start trigger came at the current tick: it becomes tick 0 of the run.
   void BeginAtTrigger();
+  // Looks for the reference trigger at the current tick; when it comes, the run's end
+  // is set a post-trigger count of scans later.
+  void WatchReference();
+  // The input's run reached its end after the reference trigger: the buffer in process
+  // is finished with the scans it holds and the run stops.
+  void EndAtReference(std::vector<unsigned>& messages);
 
   // Clocked runs (subsystem_stream.cpp).
   double RunRate() const;
@@ -274,6 +285,7 @@ class Subsystem {
   std::vector<std::optional<int64_t>> outputCodes_;  // AO, per channel
   std::optional<uint32_t> portValue_;                // DOUT
   std::vector<const Subsystem*> loopSources_;        // per channel
+  const Subsystem* triggerSource_ = nullptr;         // what the trigger input is wired to
   unsigned stalls_ = 0;                              // stalls under way
   std::deque<Buffer*> held_;                         // finished while stalled
   std::vector<unsigned> heldMessages_;               // notifications held back meanwhile

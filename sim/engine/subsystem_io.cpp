@@ -101,17 +101,7 @@ int Subsystem::GetSingleValue(int32_t* value, int channel, double gain, double n
   if (Is(VX_SS_DIN)) {
     const int r = RequirePort(channel);
     if (r != VX_OK) return r;
-    uint64_t port = 0;
-    const auto fixed = fixedInputs_.find(0);
-    const SignalDesc& signal = desc_.signals[0];
-    if (fixed != fixedInputs_.end()) {
-      port = static_cast<uint64_t>(static_cast<int64_t>(fixed->second));
-    } else if (signal.shape == SignalShape::kLoopback) {
-      port = loopSources_[0] == nullptr ? 0 : loopSources_[0]->OutputPort();
-    } else {
-      port = CountValue(signal, now, 32);
-    }
-    *value = static_cast<int32_t>(static_cast<uint32_t>(port & PortMask(desc_.lines)));
+    *value = static_cast<int32_t>(InputPort(now));
     return VX_OK;
   }
   return Fail(VXE_NOT_SUPPORTED, "single values are read from analog and digital inputs");
@@ -206,6 +196,20 @@ double Subsystem::OutputVolts(int channel) const {
 
 uint32_t Subsystem::OutputPort() const {
   return portValue_.value_or(0);
+}
+
+uint32_t Subsystem::InputPort(double now) const {
+  uint64_t port = 0;
+  const auto fixed = fixedInputs_.find(0);
+  const SignalDesc& signal = desc_.signals[0];
+  if (fixed != fixedInputs_.end()) {
+    port = static_cast<uint64_t>(static_cast<int64_t>(fixed->second));
+  } else if (signal.shape == SignalShape::kLoopback) {
+    port = loopSources_[0] == nullptr ? 0 : loopSources_[0]->OutputPort();
+  } else {
+    port = CountValue(signal, now, 32);
+  }
+  return static_cast<uint32_t>(port & PortMask(desc_.lines));
 }
 
 }  // namespace vxsim

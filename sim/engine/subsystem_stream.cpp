@@ -79,7 +79,7 @@ void Subsystem::BeginStream(double now) {
   stream_.rate = rate;
   stream_.fifo.assign(active_.channelList.size(), 0);
   if (stream_.input) stream_.sampler.Prepare(desc_, active_, now, rate, stream_.floats);
-  ArmStartTrigger();
+  ArmTriggers();
   stream_.resumeAt = std::max<std::size_t>(1, (ready.size() + inProcess.size()) / 2);
   // The first buffer is in process from the start.
   if (inProcess.empty() && !ready.empty()) {
@@ -142,9 +142,9 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
   uint64_t steps = 0;
   while (Streaming() && messages.size() == before && steps++ < kMostStepsAtOnce &&
          TickAllowed(stream_.tick, target, limit, atLimit)) {
-    if (stream_.trigger.wait != StartWait::kNone) {
+    if (stream_.trigger.Waiting()) {
       reached = stream_.TickTime(stream_.tick);
-      if (!StartTriggerComes()) {
+      if (!TriggerComes(stream_.trigger, ThresholdLevel())) {
         ++stream_.tick;
         continue;
       }
@@ -156,7 +156,14 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
       OutputTick(messages);
       continue;
     }
-    const uint64_t batch = InputBatch(AllowedTicks(target, limit, atLimit));
+    WatchReference();
+    // A threshold reference is looked for tick by tick; a batch never passes the end.
+    uint64_t allowed = AllowedTicks(target, limit, atLimit);
+    if (stream_.reference.source == TriggerSource::kThreshold) allowed = 0;
+    if (stream_.endTick != std::numeric_limits<uint64_t>::max()) {
+      allowed = std::min(allowed, stream_.endTick - std::min(stream_.endTick, stream_.tick));
+    }
+    const uint64_t batch = InputBatch(allowed);
     if (batch > 0) {
       reached = stream_.TickTime(stream_.tick + batch - 1);
       if (deferred != nullptr && (batch - 1) * active_.channelList.size() >= kDeferredFillWords) {
@@ -291,6 +298,10 @@ void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) 
     }
   }
   stream_.starved = false;
+  if (stream_.tick >= stream_.endTick) {
+    EndAtReference(messages);  // the last post-trigger scan is written
+    return;
+  }
   RefreshLevels();
   SampleScan();
   ++stream_.tick;

@@ -1,38 +1,56 @@
-// Start triggers of clocked runs: which trigger a run waits for, the level a threshold
-// trigger compares with, and the tick at which the trigger comes. Runs under the
+// Start and reference triggers of clocked runs: which triggers a run watches for, the
+// level a threshold compares with, and the tick at which a trigger comes. Runs under the
 // simulator's lock, called from the run's ticks (subsystem_stream.cpp).
 #include "engine/board.h"
 #include "engine/subsystem.h"
 
 namespace vxsim {
+namespace {
 
-void Subsystem::ArmStartTrigger() {
-  StartTrigger& t = stream_.trigger;
-  t = StartTrigger{};
-  switch (active_.trigger) {
+// The watch for a driver trigger code; threshold triggers watch `channel` at `level`.
+TriggerWatch WatchFor(unsigned code, int channel, double level) {
+  TriggerWatch w;
+  switch (code) {
     case VX_TRIG_EXTERNAL_POSITIVE:
     case VX_TRIG_EXTERNAL_NEGATIVE:
-      t.wait = StartWait::kExternal;
-      t.rising = active_.trigger == VX_TRIG_EXTERNAL_POSITIVE;
+      w.source = TriggerSource::kExternal;
+      w.rising = code == VX_TRIG_EXTERNAL_POSITIVE;
       break;
     case VX_TRIG_THRESHOLD_POSITIVE:
     case VX_TRIG_THRESHOLD_NEGATIVE:
-      if (!Is(VX_SS_AI)) break;  // only an input has a channel to watch
-      t.wait = StartWait::kThreshold;
-      t.rising = active_.trigger == VX_TRIG_THRESHOLD_POSITIVE;
-      t.channel = active_.thresholdChannel;
-      // A board's own comparator sees the input. The DAC's comparator sees the amplified
-      // input: its level is the host's level times the gain of the channel's first entry.
-      if (ComparesLevelsItself()) break;
-      for (const ChannelListEntry& entry : active_.channelList) {
-        if (entry.channel == t.channel) {
-          t.gain = entry.gain;
-          break;
-        }
-      }
+      w.source = TriggerSource::kThreshold;
+      w.rising = code == VX_TRIG_THRESHOLD_POSITIVE;
+      w.channel = channel;
+      w.level = level;
       break;
     default:
-      break;  // software: the run begins at once
+      break;  // software: nothing to wait for
+  }
+  return w;
+}
+
+}  // namespace
+
+void Subsystem::ArmTriggers() {
+  stream_.trigger = WatchFor(active_.trigger, active_.thresholdChannel, active_.thresholdLevel);
+  stream_.reference = TriggerWatch{};
+  stream_.endTick = std::numeric_limits<uint64_t>::max();
+  if (!Is(VX_SS_AI)) {
+    // Only an input has a channel to watch, and a reference trigger to end on.
+    if (stream_.trigger.source == TriggerSource::kThreshold) stream_.trigger = TriggerWatch{};
+    return;
+  }
+  stream_.reference = WatchFor(active_.referenceTrigger, active_.referenceThresholdChannel,
+                               active_.referenceThresholdLevel);
+  TriggerWatch& start = stream_.trigger;
+  // A board's own comparator sees the input. The DAC's comparator sees the amplified
+  // input: its level is the host's level times the gain of the channel's first entry.
+  if (start.source != TriggerSource::kThreshold || ComparesLevelsItself()) return;
+  for (const ChannelListEntry& entry : active_.channelList) {
+    if (entry.channel == start.channel) {
+      start.gain = entry.gain;
+      break;
+    }
   }
 }
 
@@ -52,23 +70,43 @@ double Subsystem::ThresholdLevel() const {
   return dac == nullptr ? active_.thresholdLevel : dac->OutputVolts(0);
 }
 
-bool Subsystem::StartTriggerComes() {
-  StartTrigger& t = stream_.trigger;
-  if (t.wait == StartWait::kExternal) {
-    const bool came = t.edge;
-    t.edge = false;
+bool Subsystem::TriggerComes(TriggerWatch& watch, double level) {
+  const uint64_t tick = stream_.tick;
+  if (watch.lookedAt == tick) return false;  // looked at already: it did not come
+  watch.lookedAt = tick;
+  if (watch.source == TriggerSource::kExternal) {
+    bool came = watch.edge;
+    watch.edge = false;
+    if (triggerSource_ != nullptr) {  // the wired input's edge, between two ticks
+      const bool high = TriggerInputHigh(stream_.TickTime(tick));
+      const bool before = watch.previous != 0.0;
+      came = came || (watch.seenOne && (watch.rising ? !before && high : before && !high));
+      watch.previous = high ? 1.0 : 0.0;
+      watch.seenOne = true;
+    }
     return came;
   }
-  const uint64_t tick = stream_.tick;
-  const double compared = InputValue(t.channel, stream_.TickTime(tick), tick) * t.gain;
-  const bool came = t.seenOne && Crosses(t.previous, compared, ThresholdLevel(), t.rising);
-  t.previous = compared;
-  t.seenOne = true;
+  const double compared = InputValue(watch.channel, stream_.TickTime(tick), tick) * watch.gain;
+  const bool came = watch.seenOne && Crosses(watch.previous, compared, level, watch.rising);
+  watch.previous = compared;
+  watch.seenOne = true;
   return came;
 }
 
+bool Subsystem::TriggerInputHigh(double now) const {
+  const TriggerInputDesc& wired = *desc_.triggerInput;
+  switch (triggerSource_->Type()) {
+    case VX_SS_AO:
+      return triggerSource_->OutputVolts(wired.channel) >= wired.level;
+    case VX_SS_DOUT:
+      return ((triggerSource_->OutputPort() >> wired.line) & 1u) != 0;
+    default:
+      return ((triggerSource_->InputPort(now) >> wired.line) & 1u) != 0;
+  }
+}
+
 void Subsystem::BeginAtTrigger() {
-  stream_.trigger.wait = StartWait::kNone;
+  stream_.trigger.source = TriggerSource::kNone;
   stream_.start = stream_.TickTime(stream_.tick);
   stream_.tick = 0;
   if (stream_.input) {
@@ -76,10 +114,29 @@ void Subsystem::BeginAtTrigger() {
   }
 }
 
-void Subsystem::ExternalEdge() {
-  if (StreamAwaitsTrigger() && stream_.trigger.wait == StartWait::kExternal) {
-    stream_.trigger.edge = true;
+void Subsystem::WatchReference() {
+  TriggerWatch& reference = stream_.reference;
+  if (!reference.Waiting() || !TriggerComes(reference, reference.level)) return;
+  reference.source = TriggerSource::kNone;
+  // The scan of the trigger's tick is the first of the post-trigger scans.
+  stream_.endTick = stream_.tick + active_.postTriggerScanCount;
+}
+
+void Subsystem::EndAtReference(std::vector<unsigned>& messages) {
+  if (!inProcess.empty() && inProcess.front()->valid > 0) {
+    done.push_back(inProcess.front());
+    inProcess.pop_front();
+    messages.push_back(VX_MSG_BUFFER_DONE);
   }
+  EndStream();  // a buffer in process without a sample goes back to the ready queue
+  running_ = false;
+  messages.push_back(VX_MSG_QUEUE_STOPPED);
+}
+
+void Subsystem::ExternalEdge() {
+  if (!Streaming()) return;
+  TriggerWatch& watch = stream_.trigger.Waiting() ? stream_.trigger : stream_.reference;
+  if (watch.source == TriggerSource::kExternal) watch.edge = true;
 }
 
 }  // namespace vxsim

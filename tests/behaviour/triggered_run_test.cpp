@@ -1,7 +1,8 @@
-// Triggered runs through the library on the built-in board SIM0, on the manual clock: a
-// continuous run with buffers of 10 scans at 1 kHz returns nothing before its start
-// trigger, then scans from the tick of the trigger on. Channel 0 carries SIM0's 5 V sine of
-// 1 Hz; threshold levels go out on its 8-bit DAC (2.5 V is one of its steps).
+// Triggered runs through the library on SIM0's analog input and threshold DAC, on the
+// manual clock from model time 0: a continuous run with buffers of 10 scans at 1 kHz
+// returns nothing before its start trigger, then scans from the tick of the trigger on.
+// Channel 0 carries the default 5 V sine of 1 Hz; threshold levels go out on the 8-bit DAC
+// (2.5 V is one of its steps).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,12 @@ constexpr unsigned kScans = 10;  // per buffer
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLsb = 20.0 / 65536.0;  // SIM0's input code step over -10..10 V
 
+const char* const kSim0 = R"({"clock": "manual", "boards": [
+  {"name": "SIM0", "model": "KR1108", "subsystems": [
+    {"type": 0, "element": 0},
+    {"type": 1, "element": 0},
+    {"type": 1, "element": 1, "channels": 1, "resolution": 8, "clock": null}]}]})";
+
 double SineAtTick(unsigned tick) {
   return 5.0 * std::sin(2.0 * kPi * tick / kRate);
 }
@@ -27,7 +34,7 @@ class TriggeredRunTest : public SimulatedBoardTest {
  protected:
   void SetUp() override {
     SimulatedBoardTest::SetUp();
-    ASSERT_EQ(vxSimSetClock(1), 0);
+    ASSERT_EQ(vxSimLoadConfig(kSim0), 0) << vxSimLastError();
     task_ = Create(AXI_SS_ANALOG_INPUT, 0);
     int count = 0;
     ASSERT_EQ(AxiSelectChannels(&count, &task_, "0", 1, -10.0, 10.0), AXI_OK);
@@ -37,15 +44,21 @@ class TriggeredRunTest : public SimulatedBoardTest {
               AXI_OK);
   }
 
-  // The scans that have arrived, without waiting.
-  std::vector<double> Arrived() {
-    std::vector<double> volts(kScans);
-    unsigned size = kScans, samples = kScans, channels = 1;
-    EXPECT_EQ(
-        AxiReadDblData2D(&size, volts.data(), &task_, &samples, &channels, 1.0, AXI_READ_NO_WAIT),
-        AXI_OK);
-    volts.resize(samples);
-    return volts;
+  // A read of `scans` scans (one buffer's unless told) that waits up to `timeout` seconds.
+  int Read(std::vector<double>* volts, double timeout, unsigned scans = kScans) {
+    volts->assign(scans, -99.0);
+    unsigned size = scans, samples = scans, channels = 1;
+    const int result =
+        AxiReadDblData2D(&size, volts->data(), &task_, &samples, &channels, timeout, AXI_READ_WAIT);
+    volts->resize(samples);
+    return result;
+  }
+
+  // Nothing has come: a read that waits for a buffer times out (the library keeps whole
+  // seconds of a timeout, so this one looks without waiting).
+  void ExpectNothingYet() {
+    std::vector<double> volts;
+    EXPECT_EQ(Read(&volts, 0.05), AXI_E_TIMEOUT);
   }
 
   // Moves the clock to `tick` ticks after the start (at model time 0).
@@ -58,9 +71,10 @@ class TriggeredRunTest : public SimulatedBoardTest {
   // first + kScans and not before; it begins with the value at `first`.
   void ExpectFirstScanAt(unsigned first) {
     AdvanceTo(first + kScans - 1);
-    EXPECT_TRUE(Arrived().empty()) << "a buffer before tick " << first + kScans;
+    ExpectNothingYet();
     AdvanceTo(first + kScans);
-    const std::vector<double> volts = Arrived();
+    std::vector<double> volts;
+    ASSERT_EQ(Read(&volts, 5.0), AXI_OK);
     ASSERT_EQ(volts.size(), kScans);
     for (unsigned i = 0; i < kScans; ++i) {
       EXPECT_NEAR(volts[i], SineAtTick(first + i), kLsb) << "scan " << i;
@@ -83,12 +97,6 @@ TEST_P(ThresholdRun, BeginsAtTheFirstScanBeyondTheLevel) {
   const ThresholdCase& c = GetParam();
   ASSERT_EQ(AxiSetTrigger(&task_, AXI_TRIGGER_THRESHOLD, c.polarity, 2.5), AXI_OK);
   ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
-  AdvanceTo(c.firstTick - 1);
-  // Nothing came: a read that waits for a scan times out.
-  std::vector<double> volts(1);
-  unsigned size = 1, samples = 1, channels = 1;
-  EXPECT_EQ(AxiReadDblData2D(&size, volts.data(), &task_, &samples, &channels, 0.02, AXI_READ_WAIT),
-            AXI_E_TIMEOUT);
   ExpectFirstScanAt(c.firstTick);
   const double first = SineAtTick(c.firstTick);
   const double before = SineAtTick(c.firstTick - 1);
@@ -107,7 +115,7 @@ TEST_F(TriggeredRunTest, AnExternalTriggerBeginsAtTheTickAfterTheEdge) {
   ASSERT_EQ(AxiSetTrigger(&task_, AXI_TRIGGER_EXTERNAL, AXI_POLARITY_NEGATIVE, 0.0), AXI_OK);
   ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
   AdvanceTo(200);
-  EXPECT_TRUE(Arrived().empty());
+  ExpectNothingYet();
   ASSERT_EQ(vxSimTrigger("SIM0", VX_SS_AI, 0), 0);
   ExpectFirstScanAt(201);
 }
@@ -116,6 +124,35 @@ TEST_F(TriggeredRunTest, ASoftwareTriggerBeginsAtTheStart) {
   ASSERT_EQ(AxiSetTrigger(&task_, AXI_TRIGGER_SOFTWARE, AXI_POLARITY_POSITIVE, 0.0), AXI_OK);
   ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
   ExpectFirstScanAt(0);
+}
+
+// The sine rises through 2.5 V at tick 84: with 5 post-trigger scans the run keeps scans
+// 0..88 and ends, its last buffer holding 9 scans, and nothing comes after them. (The
+// library's buffers stay queued in the driver, so a read asking for more than is left
+// waits for its timeout: 9 is asked for.)
+TEST_F(TriggeredRunTest, AReferenceTriggerEndsTheRunAfterThePostTriggerScans) {
+  ASSERT_EQ(AxiSetReferenceTrigger(&task_, AXI_TRIGGER_THRESHOLD, AXI_POLARITY_POSITIVE, 5, 2.5, 0),
+            AXI_OK);
+  ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
+  std::vector<double> all;
+  for (unsigned tick = kScans; tick <= 80; tick += kScans) {
+    AdvanceTo(tick);
+    std::vector<double> volts;
+    ASSERT_EQ(Read(&volts, 5.0), AXI_OK);
+    ASSERT_EQ(volts.size(), kScans) << "at tick " << tick;
+    all.insert(all.end(), volts.begin(), volts.end());
+  }
+  AdvanceTo(88);
+  ExpectNothingYet();
+  AdvanceTo(200);
+  std::vector<double> volts;
+  ASSERT_EQ(Read(&volts, 5.0, 9), AXI_OK);
+  all.insert(all.end(), volts.begin(), volts.end());
+  ExpectNothingYet();  // nothing after the end
+  ASSERT_EQ(all.size(), 89u);
+  for (unsigned i = 0; i < all.size(); ++i) {
+    EXPECT_NEAR(all[i], SineAtTick(i), kLsb) << "scan " << i;
+  }
 }
 
 }  // namespace

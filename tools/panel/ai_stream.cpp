@@ -9,6 +9,7 @@
 #include "envelope.h"
 #include "number_format.h"
 #include "panel_metrics.h"
+#include "recorder.h"
 #include "recording.h"
 #include "run_support.h"
 #include "subsystem_checks.h"
@@ -146,10 +147,9 @@ void AiStream::Run(AiSettings s, uint64_t generation) {
     info.model = s.model;
     info.subsystem = std::string(TypeName(AXI_SS_ANALOG_INPUT)) + " 0";
     info.channels = s.channels;
-    for (int c : s.channels) {
-      info.channelNames.push_back("ai" + std::to_string(c));
-      info.channelBoards.push_back(s.board);
-    }
+    for (int c : s.channels) info.channelNames.push_back("ai" + std::to_string(c));
+    info.channelBoards.assign(s.channels.size(), s.board);
+    UniqueChannelNames(info.channelNames);
     info.rate = rate;
     info.rangeMin = s.rangeMin;
     info.rangeMax = s.rangeMax;

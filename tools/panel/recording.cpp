@@ -24,8 +24,21 @@ std::string Recording::CheckedPath(const std::string& name) {
   return name;
 }
 
+namespace {
+
+RecordSettings Hdf5File(const std::string& path) {
+  RecordSettings settings;
+  settings.output = path;
+  settings.format = "hdf5";
+  return settings;
+}
+
+}  // namespace
+
 Recording::Recording(const std::string& path, const RunInfo& run)
-    : path_(path), writer_(OpenHdf5Writer(path, run, false)) {}
+    : path_(path), recorder_(Hdf5File(path), {}) {
+  recorder_.Begin(run);
+}
 
 Recording::~Recording() {
   if (!ended_) {
@@ -38,13 +51,15 @@ Recording::~Recording() {
 }
 
 void Recording::Write(const SampleBlock& block) {
-  writer_->Write(block);
+  recorder_.Write(block);
+  if (recorder_.Failed()) End();  // throws the failure, once
   scans_ += block.scans;
 }
 
 void Recording::End() {
+  if (ended_) return;
   ended_ = true;
-  writer_->Close();
+  recorder_.End();
 }
 
 }  // namespace axitool::panel

@@ -1,6 +1,6 @@
-// The Record button's file: what is acquired goes through the tool's HDF5 recorder, in
-// the layout `axi acquire -o run.h5` writes. The panel uses the recorder only through
-// this class.
+// The Record button's file: what is acquired goes through the tool's recorder, in the
+// layout `axi acquire -o run.h5` writes and with its crash safety (SWMR, a flush every
+// second). The panel uses the recorder only through this class.
 #ifndef AXI_TOOL_PANEL_RECORDING_H
 #define AXI_TOOL_PANEL_RECORDING_H
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "record_writer.h"
+#include "recorder.h"
 #include "sample_block.h"
 
 namespace axitool::panel {
@@ -25,15 +25,15 @@ class Recording {
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 
-  void Write(const SampleBlock& block);
-  void End();  // completes the file; throws when it cannot
+  void Write(const SampleBlock& block);  // throws the write's failure (the file is kept)
+  void End();                            // completes the file; throws when it cannot
 
   const std::string& Path() const { return path_; }
   uint64_t Scans() const { return scans_; }
 
  private:
   std::string path_;
-  std::unique_ptr<RecordWriter> writer_;
+  Recorder recorder_;
   uint64_t scans_ = 0;
   bool ended_ = false;
 };
