@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ const char* const kCsv =
     "0.030000000,9.0,2.0\n";
 
 // A temporary file's path with forward slashes, which every platform takes and a JSON
-// text holds as it is.
+// text holds as it is; unique, since test cases run as processes of their own, several at
+// a time.
 std::string TempPath(const std::string& name) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = ::testing::TempDir() + std::to_string(std::random_device{}()) + "_" + name;
   for (char& c : path) {
     if (c == '\\') c = '/';
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -330,7 +331,8 @@ void SetScenarioFile(const char* path) {
 // VXSIM_SCENARIO names a file of events that join those of every description loaded;
 // a bad one refuses the load with the file and the event named.
 TEST_F(Scenario, VxsimScenarioAddsTheEventsOfAFile) {
-  const std::string path = ::testing::TempDir() + "scenario_test_events.json";
+  const std::string path = ::testing::TempDir() + "scenario_test_events_" +
+                           std::to_string(std::random_device{}()) + ".json";
   {
     std::ofstream file(path);
     file << R"([{"at": 0.5, "event": "setInput", "board": "D", "type": 2, "value": 3}])";
