@@ -1,7 +1,8 @@
 // Fuzzes the simulated driver's board description: any bytes go to vxSimLoadConfig. A
 // description that is refused must leave the old boards in place; one that is taken is
 // used: every board is opened through the library, and every subsystem gets a task that
-// reads or writes one value before it is closed. Nothing may be left open afterwards.
+// reads or writes one value before it is closed. A scenario's events fire first. Nothing may be
+// left open afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Found found;
   // A description may arm failures of any driver call ("faults"); then calls may fail and
   // what a failed close could not release may stay.
-  const bool faultsArmed = text.find("faults") != std::string::npos;
+  // A scenario fires its events over the first minute of model time; they may fail calls
+  // and unplug boards too.
+  const bool faultsArmed =
+      text.find("faults") != std::string::npos || text.find("scenario") != std::string::npos;
+  if (text.find("scenario") != std::string::npos) vxSimAdvance(60.0);
   const int enumerated = vxDaEnumBoards(&CollectBoard, UserValue(&found));
   FUZZ_CHECK(enumerated == 0 || faultsArmed, "boards not enumerated: %d", enumerated);
   for (std::size_t b = 0; b < found.boards.size() && b < 8; ++b) {

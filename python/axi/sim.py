@@ -47,6 +47,7 @@ PROTOTYPES = (
     ("vxSimScriptRunState", c_int, (_s, _i, _i, POINTER(c_int), c_uint)),
     ("vxSimEndRun", c_int, (_s, _i, _i)),
     ("vxSimTrigger", c_int, (_s, _i, _i)),
+    ("vxSimStall", c_int, (_s, _i, _i, c_double)),
 )
 
 
@@ -237,3 +238,11 @@ def trigger(board: str, type: int, element: int) -> None:
     reference trigger there). Ignored when no run waits."""
     type, element = _subsystem(type, element)
     _check(library().vxSimTrigger(board.encode(), type, element), "vxSimTrigger")
+
+
+def stall(board: str, type: int, element: int, seconds: float) -> None:
+    """From now on, for `seconds` of model time, the buffers the subsystem's run finishes
+    are held back: an input whose buffers cannot come back meanwhile overruns."""
+    type, element = _subsystem(type, element)
+    code = library().vxSimStall(board.encode(), type, element, float(seconds))
+    _check(code, "vxSimStall")

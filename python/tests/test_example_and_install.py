@@ -119,3 +119,20 @@ def test_the_installed_package_finds_the_library_of_an_installed_prefix(
     # Run from a folder of its own, with no AXI_LIBRARY and no build folder near.
     found = run_installed(venv, tmp_path, {variable: str(prefix / folder)})
     assert found.startswith(str(prefix / "lib" / "libaxi.so"))
+
+
+def test_the_installed_package_brings_its_pytest_plugin(venv, tmp_path):
+    # A test that names the fixtures and imports nothing: the pytest11 entry point found them.
+    (tmp_path / "test_user.py").write_text(
+        "def test_fixtures(axi_sim, axi_board):\n"
+        "    assert axi_sim.board == 'SIM0'\n"
+        "    assert axi_board({'boards': [{'name': 'MINE', 'subsystems': []}]}) == 'MINE'\n"
+    )
+    library = REPO_DIR / "build" / "linux" / "bin" / "libaxi.so"
+    result = subprocess.run(
+        [str(venv / "bin" / "python"), "-m", "pytest", "-p", "no:cacheprovider", "-q",
+         "test_user.py"],
+        cwd=tmp_path, env={"PATH": os.environ.get("PATH", ""), "AXI_LIBRARY": str(library)},
+        capture_output=True, text=True, timeout=300,
+    )
+    assert result.returncode == 0, result.stdout + result.stderr

@@ -6,6 +6,7 @@
 
 #include "control/vxsim.h"
 #include "control/vxsim_fill_hook.h"
+#include "description/type_defaults.h"
 #include "exports/call_frame.h"
 #include "log/call_names.h"
 
@@ -200,6 +201,29 @@ VXDAAPI int vxSimTrigger(const char* board, int type, int element) {
                        s.ExternalEdge();
                        // At speed 0 a run that began goes on as fast as its buffers allow.
                        return sim.engine.Wake(sim) ? VX_OK : VXE_GENERAL;
+                     });
+}
+
+VXDAAPI int vxSimStall(const char* board, int type, int element, double seconds) {
+  return OnSubsystem("vxSimStall", board, type, element,
+                     [&](Subsystem& s, Simulator& sim, Lock& lock) -> int {
+                       if (!IsAnalog(s.Type())) {
+                         return Fail(VXE_NOT_SUPPORTED, "only analog subsystems have buffers");
+                       }
+                       if (!std::isfinite(seconds) || !(seconds > 0.0)) {
+                         return Fail(VXE_INVALID_ARGUMENT, "a stall lasts a finite time above 0");
+                       }
+                       ScenarioEvent e;
+                       e.action = ScenarioAction::kStall;
+                       e.at = sim.Now();
+                       e.board = s.OwnerBoard().desc.name;
+                       e.type = s.Type();
+                       e.element = s.Element();
+                       e.duration = seconds;
+                       sim.scenario.Insert(e);
+                       const std::shared_ptr<PostOutcome> posts = sim.scenario.FireDue(sim, e.at);
+                       if (posts) sim.notifier.Flush(lock, posts);
+                       return VX_OK;
                      });
 }
 

@@ -64,6 +64,10 @@ VXDAAPI int vxSimEndRun(const char* board, int type, int element);
  * tick's scan its first; an input that began and has an external reference trigger takes
  * it at that tick. Ignored (and 0) when no run waits for one. */
 VXDAAPI int vxSimTrigger(const char* board, int type, int element);
+/* From now on, for `seconds` of model time, the buffers the subsystem's run finishes are
+ * held back (not in the done queue, not posted), as a scenario's stall does: the ready
+ * queue runs dry and an input overruns. Overlapping stalls end with the last. */
+VXDAAPI int vxSimStall(const char* board, int type, int element, double seconds);
 
 #ifdef __cplusplus
 }

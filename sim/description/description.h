@@ -1,5 +1,6 @@
 // description/: what the boards are: the description's types, its JSON parser and limits,
-// per-type defaults, clock divisors, TEDS layouts and the built-in default boards.
+// scenarios, the recordings that signals replay, per-type defaults, clock divisors, TEDS
+// layouts and the built-in default boards.
 // May include log/ and the driver API; never engine/, exports/ or control/.
 //
 // The board description: what boards the simulator offers and how they behave. Built
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,10 +20,17 @@
 
 namespace vxsim {
 
-enum class SignalShape { kSine, kSquare, kTriangle, kDc, kNoise, kRamp, kLoopback };
+enum class SignalShape { kSine, kSquare, kTriangle, kDc, kNoise, kRamp, kLoopback, kRecording };
+
+// A channel of a recording, as the signal shape `recording` plays it.
+struct RecordedSamples {
+  double rate = 0.0;           // the file's samples per second
+  std::vector<double> values;  // volts
+};
 
 // One input signal. Periodic shapes and noise use amplitude/offset; dc uses value;
-// ramp uses start/step (and rate for ports and counters); loopback names an output.
+// ramp uses start/step (and rate for ports and counters); loopback names an output;
+// recording plays `file`'s `channel` (looped or holding its last sample at the end).
 struct SignalDesc {
   SignalShape shape = SignalShape::kDc;
   double amplitude = 0.0;
@@ -37,6 +46,9 @@ struct SignalDesc {
   int type = 0;
   int element = 0;
   int channel = 0;
+  std::string file;
+  bool loop = false;
+  std::shared_ptr<const RecordedSamples> recorded;  // shared by the channels that play it
 };
 
 // The sample clock: frequencies are base / k for whole k, limited to min..max.
@@ -134,11 +146,36 @@ struct FaultDesc {
   unsigned times = 1;
 };
 
+// A scenario event: something that happens to the boards at a model time.
+enum class ScenarioAction {
+  kTrigger,   // an edge at a subsystem's external trigger input
+  kSetInput,  // an input fixed at a value, as vxSimSetInput
+  kFailCall,  // a driver call fails, as vxSimFailCall
+  kStall,     // a subsystem's finished buffers are held back for `duration` seconds
+  kEndRun,    // a subsystem's run ends as if the board finished, as vxSimEndRun
+  kUnplug,    // a board answers every call with "not found" (for `duration`, 0: until plugged)
+  kPlug,      // the board is back
+};
+
+struct ScenarioEvent {
+  double at = 0.0;  // model seconds since reset
+  ScenarioAction action = ScenarioAction::kTrigger;
+  std::string board;
+  int type = 0;
+  int element = 0;
+  int channel = 0;
+  double value = 0.0;     // kSetInput
+  double duration = 0.0;  // kStall, kUnplug
+  FaultDesc fault;        // kFailCall
+  std::size_t index = 0;  // place in the list it came from, for messages
+};
+
 struct Description {
   bool manualClock = false;
   double speed = 1.0;
   std::vector<BoardDesc> boards;
   std::vector<FaultDesc> faults;
+  std::vector<ScenarioEvent> scenario;  // in the order given
 };
 
 }  // namespace vxsim

@@ -20,6 +20,9 @@ constexpr long long kMostChannelsInAll = 65536;
 constexpr std::size_t kMostGains = 256;
 constexpr std::size_t kMostValuePairs = 4096;  // in one capability's value list
 
+// Events of a scenario, the description's and VXSIM_SCENARIO's together.
+constexpr std::size_t kMostScenarioEvents = 4096;
+
 // Board names and texts are handed out in the host's 64-byte text buffers, zero included.
 constexpr std::size_t kLongestBoardText = 63;
 

@@ -11,6 +11,8 @@
 
 #include "description/clock_rule.h"
 #include "description/description_limits.h"
+#include "description/recording_file.h"
+#include "description/scenario_parser.h"
 #include "description/strict_json.h"
 #include "description/teds_layout.h"
 #include "description/type_defaults.h"
@@ -270,6 +272,7 @@ SignalShape ReadShape(const json& value, const std::string& path, int type) {
       {"noise", SignalShape::kNoise, true, false},
       {"ramp", SignalShape::kRamp, true, true},
       {"loopback", SignalShape::kLoopback, true, true},
+      {"recording", SignalShape::kRecording, true, false},
   };
   for (const Named& shape : kShapes) {
     if (name != shape.name) continue;
@@ -332,6 +335,20 @@ SignalDesc ReadSignal(const json& value, const std::string& path, int type) {
             Integer(value["step"], Member(path, "step"), -4294967295LL, 4294967295LL));
       }
       break;
+    case SignalShape::kRecording:
+      CheckKeys(value, path, {"shape", "file", "channel", "loop"});
+      if (!value.contains("file")) throw DescriptionError(path, "a recording needs \"file\"");
+      s.file = Text(value["file"], Member(path, "file"));
+      if (value.contains("channel")) {
+        s.channel = static_cast<int>(
+            Integer(value["channel"], Member(path, "channel"), 0, kMostChannels - 1));
+      }
+      if (value.contains("loop")) {
+        if (!value["loop"].is_boolean())
+          throw DescriptionError(Member(path, "loop"), "must be true or false");
+        s.loop = value["loop"].get<bool>();
+      }
+      break;
     case SignalShape::kLoopback:
       CheckKeys(value, path, {"shape", "board", "type", "element", "channel"});
       if (!value.contains("board") || !value.contains("type")) {
@@ -355,6 +372,24 @@ SignalDesc ReadSignal(const json& value, const std::string& path, int type) {
   return s;
 }
 
+// A recording's samples, read once the subsystem's resolution is known; the reason a
+// file is refused names the file and the signal.
+void LoadRecording(SignalDesc& signal, const std::string& path, int resolution) {
+  if (signal.shape != SignalShape::kRecording) return;
+  Recording file;
+  std::string error;
+  if (!ReadRecording(signal.file, signal.channel, resolution, file, error)) {
+    throw DescriptionError(path, "recording " + Quoted(signal.file) + " " + error);
+  }
+  auto samples = std::make_shared<RecordedSamples>();
+  samples->rate = file.rate;
+  samples->values = std::move(file.values);
+  if (samples->values.empty()) {
+    throw DescriptionError(path, "recording " + Quoted(signal.file) + " holds no samples");
+  }
+  signal.recorded = std::move(samples);
+}
+
 void ReadSignals(const json& value, const std::string& path, SubsystemDesc& s) {
   RequireObject(value, path);
   std::optional<SignalDesc> fallback;
@@ -363,9 +398,11 @@ void ReadSignals(const json& value, const std::string& path, SubsystemDesc& s) {
     const std::string signalPath = Member(path, Quoted(item.key()));
     if (item.key() == "default") {
       fallback = ReadSignal(item.value(), signalPath, s.type);
+      LoadRecording(*fallback, signalPath, s.resolution);
     } else {
       const int channel = KeyNumber(item.key(), path, s.channels - 1);
       byChannel[channel] = ReadSignal(item.value(), signalPath, s.type);
+      LoadRecording(byChannel[channel], signalPath, s.resolution);
     }
   }
   for (int c = 0; c < s.channels; ++c) {
@@ -454,7 +491,8 @@ SignalDesc ReadQuantity(const json& value, const std::string& path) {
     return steady;
   }
   SignalDesc signal = ReadSignal(value, path, VX_SS_AI);
-  if (signal.shape == SignalShape::kRamp || signal.shape == SignalShape::kLoopback) {
+  if (signal.shape == SignalShape::kRamp || signal.shape == SignalShape::kLoopback ||
+      signal.shape == SignalShape::kRecording) {
     throw DescriptionError(path,
                            "must be a number or a sine, square, triangle, dc or noise signal");
   }
@@ -791,7 +829,7 @@ void CheckTriggerInputs(const Description& d) {
 }
 
 Description ReadDescription(const json& root) {
-  CheckKeys(root, "", {"clock", "speed", "boards", "faults"});
+  CheckKeys(root, "", {"clock", "speed", "boards", "faults", "scenario"});
   Description d;
   if (root.contains("clock")) {
     const std::string clock = Text(root["clock"], "clock");
@@ -826,6 +864,7 @@ Description ReadDescription(const json& root) {
   }
   CheckLoopbacks(d);
   CheckTriggerInputs(d);
+  if (root.contains("scenario")) ReadScenario(root["scenario"], "scenario", d, d.scenario);
   return d;
 }
 

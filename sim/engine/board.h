@@ -23,6 +23,7 @@ struct Board {
   const BoardDesc& desc;
   std::vector<std::unique_ptr<Subsystem>> subsystems;
   unsigned openHandles = 0;  // board handles open on it
+  bool unplugged = false;    // by a scenario: every call on it answers "not found"
 };
 
 }  // namespace vxsim

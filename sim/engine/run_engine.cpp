@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -117,6 +118,9 @@ bool RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
     if (sim.clock.IsManual() != (pace == Pace::kManual)) return false;  // the other pace took over
     const double now = sim.clock.Now();
     const bool asFastAsBuffers = pace == Pace::kRealTime && sim.clock.Speed() == 0.0;
+    // A scenario event within reach: the runs go up to its instant, then it fires.
+    const double eventAt = sim.scenario.NextTime();
+    const bool eventDue = eventAt <= (pace == Pace::kManual ? manualTarget : now) + kTimeSlack;
     due.clear();
     std::size_t order = 0;
     Subsystem* gaveUp = nullptr;  // an input that waited for a buffer in vain
@@ -136,7 +140,8 @@ bool RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
         // run would never end, and a run waiting for its trigger might never begin, so
         // they keep to real time.
         const bool unbounded = asFastAsBuffers && !s->StreamWraps() && !s->StreamAwaitsTrigger();
-        const double target = pace == Pace::kManual ? manualTarget : unbounded ? kForever : now;
+        double target = pace == Pace::kManual ? manualTarget : unbounded ? kForever : now;
+        if (eventDue) target = std::min(target, eventAt);
         const double time = s->NextTickTime();
         if (time <= target + kTimeSlack) {
           due.push_back(Due{s.get(), time, s->StreamIsInput() ? 1 : 0, order, target});
@@ -149,7 +154,13 @@ bool RunEngine::Pass(Simulator& sim, std::unique_lock<std::mutex>& lock, Pace pa
       sim.PostAll(lock, *gaveUp, messages);
       continue;
     }
-    if (due.empty()) return false;
+    if (due.empty()) {
+      if (!eventDue) return false;
+      if (pace == Pace::kManual) sim.clock.AdvanceTo(eventAt);
+      const std::shared_ptr<PostOutcome> posts = sim.scenario.FireDue(sim, eventAt);
+      if (posts) sim.notifier.Flush(lock, posts);
+      continue;
+    }
     const auto first = std::min_element(due.begin(), due.end(), Before);
     // It may run on until the next run's tick; at that same instant only if it goes first.
     double limit = kForever;
@@ -260,7 +271,7 @@ void RunEngine::Shutdown(std::unique_lock<std::mutex>& lock) {
 double RunEngine::SleepBefore(const Simulator& sim) const {
   const double speed = sim.clock.Speed() > 0.0 ? sim.clock.Speed() : 1.0;
   const auto realNow = std::chrono::steady_clock::now();
-  double wait = kLongestSleep;
+  double wait = std::min(kLongestSleep, (sim.scenario.NextTime() - sim.clock.Now()) / speed);
   for (const auto& board : sim.boards) {
     for (const auto& s : board->subsystems) {
       if (!s->Streaming()) continue;

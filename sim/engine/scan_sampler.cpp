@@ -128,6 +128,9 @@ void ScanSampler::Prepare(const SubsystemDesc& desc, const Settings& active, dou
       case SignalShape::kNoise:
         e.own = Source::kNoise;
         break;
+      case SignalShape::kRecording:
+        e.own = Source::kExact;  // sample by sample, as a single value reads it
+        break;
     }
     e.now = e.own;
   }
@@ -229,12 +232,15 @@ void ScanSampler::FillEntry(Entry& e, uint64_t first, uint64_t count, Word* out,
     case Source::kFunction:
     case Source::kExact: {
       const bool exact = e.now == Source::kExact;
+      const bool recording = e.signal->shape == SignalShape::kRecording;
       for (uint64_t j = 0; j < count; ++j) {
         const uint64_t tick = first + j;
         const double t = start_ + static_cast<double>(tick) / rate_;
         const uint64_t k = tick * e.perScan + e.before;
-        const double value =
-            exact ? AnalogValue(*e.signal, e.channel, t, k) : e.source(e.context, e.channel, t, k);
+        // A recording plays from the run's first scan; the other signals follow model time.
+        const double signalTime = recording ? static_cast<double>(tick) / rate_ : t;
+        const double value = exact ? AnalogValue(*e.signal, e.channel, signalTime, k)
+                                   : e.source(e.context, e.channel, t, k);
         out[j * stride] = static_cast<Word>(LevelWord(value, e));
       }
       return;

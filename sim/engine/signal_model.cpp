@@ -31,6 +31,16 @@ double AnalogValue(const SignalDesc& s, int channel, double t, uint64_t k) {
       return s.value;
     case SignalShape::kNoise:
       return s.offset + s.amplitude * NoiseUnit(s, channel, k);
+    case SignalShape::kRecording: {
+      // The sample taken last by model time t, the file's first at time 0; a sample
+      // period's millionth of slack takes a tick computed a rounding error short.
+      const std::vector<double>& v = s.recorded->values;
+      const double at = ExactFloor(t * s.recorded->rate + 1e-6);
+      const double n = static_cast<double>(v.size());
+      if (!(at > 0.0)) return v.front();
+      if (s.loop) return v[static_cast<std::size_t>(std::fmod(at, n))];
+      return at >= n ? v.back() : v[static_cast<std::size_t>(at)];
+    }
     case SignalShape::kRamp:
     case SignalShape::kLoopback:
       break;

@@ -11,6 +11,7 @@
 #include "description/default_description.h"
 #include "description/description_limits.h"
 #include "description/description_parser.h"
+#include "description/scenario_parser.h"
 #include "description/type_defaults.h"
 #include "log/last_error.h"
 
@@ -32,6 +33,22 @@ bool ReadFile(const char* path, std::string& text) {
     if (!file) break;
   }
   return !file.bad();
+}
+
+// Adds the events of the file VXSIM_SCENARIO names, if it is set, to `d`'s own.
+bool AddEnvironmentScenario(Description& d, std::string& error) {
+  const char* path = std::getenv("VXSIM_SCENARIO");
+  if (path == nullptr || *path == '\0') return true;
+  std::string text;
+  if (!ReadFile(path, text)) {
+    error = std::string("VXSIM_SCENARIO: cannot read ") + path;
+    return false;
+  }
+  if (!AddScenarioText(text, d, error)) {
+    error = std::string("VXSIM_SCENARIO ") + path + ": " + error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,6 +94,7 @@ int Simulator::ResetFromEnvironment(Lock& lock) {
   } else if (!ParseDescription(kDefaultDescription, next, error)) {
     error = "built-in description: " + error;
   }
+  if (error.empty()) AddEnvironmentScenario(next, error);
   if (!error.empty()) {
     Replace(lock, Description{});  // no boards rather than the wrong ones
     return Fail(VXE_GENERAL, error + " (no boards are offered)");
@@ -89,7 +107,7 @@ int Simulator::LoadDescription(Lock& lock, const char* json) {
   if (json == nullptr) return Fail(VXE_INVALID_ARGUMENT, "no description text given");
   Description next;
   std::string error;
-  if (!ParseDescription(json, next, error)) {
+  if (!ParseDescription(json, next, error) || !AddEnvironmentScenario(next, error)) {
     return Fail(VXE_INVALID_ARGUMENT, error);
   }
   Replace(lock, std::move(next));
@@ -116,6 +134,8 @@ void Simulator::Replace(Lock& lock, Description next) {
   fill.SetHook(nullptr, nullptr);
   for (const FaultDesc& f : description.faults) faults.Set(f.call, f.code, f.skip, f.times);
   clock.Restart(description.manualClock, description.speed);
+  scenario.Load(description.scenario);
+  unpluggedBoards_ = 0;
 }
 
 void Simulator::Build() {
@@ -143,6 +163,38 @@ void Simulator::Build() {
       }
     }
   }
+}
+
+// ---- Scenario ---------------------------------------------------------------------
+
+void Simulator::SetPlugged(Board& board, bool plugged, double now) {
+  if (board.unplugged == !plugged) return;
+  board.unplugged = !plugged;
+  if (plugged) {
+    --unpluggedBoards_;
+    return;
+  }
+  ++unpluggedBoards_;
+  for (const auto& s : board.subsystems) s->EndRun(now);
+}
+
+int Simulator::RefuseUnpluggedSlow(std::initializer_list<LogArg> args) {
+  for (const LogArg& a : args) {
+    const Board* board = nullptr;
+    if (a.kind == LogArg::Kind::kText) {
+      board = FindBoard(static_cast<const char*>(a.p));
+    } else if (a.kind == LogArg::Kind::kHandle) {
+      if (const OpenBoard* open = BoardFor(a.u)) board = open->board;
+      if (const Subsystem* s = SubsystemFor(a.u)) board = &s->OwnerBoard();
+      if (const Buffer* b = BufferFor(a.u); b != nullptr && b->holder != nullptr) {
+        board = &b->holder->OwnerBoard();
+      }
+    }
+    if (board != nullptr && board->unplugged) {
+      return Fail(VXE_BOARD_NOT_FOUND, "\"" + board->desc.name + "\" is unplugged");
+    }
+  }
+  return VX_OK;
 }
 
 // ---- Lookups ------------------------------------------------------------------------
@@ -313,7 +365,7 @@ int Simulator::Post(Lock& lock, Subsystem& subsystem, unsigned msg) {
 }
 
 void Simulator::PostAll(Lock& lock, Subsystem& subsystem, const std::vector<unsigned>& messages) {
-  if (messages.empty() || !subsystem.notify) return;
+  if (messages.empty() || subsystem.HoldWhileStalled(messages) || !subsystem.notify) return;
   std::shared_ptr<PostOutcome> last;
   for (unsigned msg : messages) last = notifier.Enqueue(subsystem.notify, msg, subsystem.holder);
   notifier.Flush(lock, last);

@@ -1,6 +1,6 @@
 // engine/: the boards at work: the simulator and its boards and subsystems, model clock,
-// run engine, sampler, signals, sensors, triggers, notifications (platform pieces in
-// posix/, win32/).
+// run engine, sampler, signals, sensors, triggers, notifications, the scenario player
+// (platform pieces in posix/, win32/).
 // May include description/, log/ and the driver API; never exports/ or control/.
 //
 // The simulated driver's whole state behind one lock: the description, the boards
@@ -22,7 +22,9 @@
 #include "engine/fill_gate.h"
 #include "engine/notifier.h"
 #include "engine/run_engine.h"
+#include "engine/scenario_player.h"
 #include "engine/sim_clock.h"
+#include "engine/stream_run.h"
 #include "log/call_log.h"
 #include "log/faults.h"
 #include "log/handle_map.h"
@@ -95,6 +97,24 @@ class Simulator {
 
   double Now() const { return clock.Now(); }
 
+  // ---- Scenario ----------------------------------------------------------------------
+  // Before a driver call: fires the scenario's events whose time has come, unless a fill
+  // is under way (the engine fires them then). Returns what the caller flushes once the
+  // call is done.
+  std::shared_ptr<PostOutcome> FireScenario() {
+    if (!scenario.Pending() || fill.Active() || scenario.NextTime() > clock.Now() + kTimeSlack) {
+      return nullptr;
+    }
+    return scenario.FireDue(*this, clock.Now());
+  }
+  // Unplugging ends the board's runs at `now`; plugging back leaves them idle.
+  void SetPlugged(Board& board, bool plugged, double now);
+  // VXE_BOARD_NOT_FOUND when an argument of a call names an unplugged board, by name or
+  // by a handle of the board, of one of its subsystems or of a buffer queued to one.
+  int RefuseUnplugged(std::initializer_list<LogArg> args) {
+    return unpluggedBoards_ == 0 ? VX_OK : RefuseUnpluggedSlow(args);
+  }
+
   // Objects held for callers now: open board handles, subsystem handles, allocated
   // buffers (queued or not) and simultaneous-start lists.
   struct LiveCounts {
@@ -112,6 +132,7 @@ class Simulator {
   SimClock clock;
   Notifier notifier;
   RunEngine engine;
+  ScenarioPlayer scenario;
   // A clocked input's samples being made with the lock released.
   FillGate fill;
   // Counts replacements of the boards (resets, loads): whoever released the lock sees
@@ -124,6 +145,8 @@ class Simulator {
   // builds the boards of `next` and starts the clock, log and faults afresh.
   void Replace(Lock& lock, Description next);
   void Build();
+  int RefuseUnpluggedSlow(std::initializer_list<LogArg> args);
+  unsigned unpluggedBoards_ = 0;
 
   HandleMap<OpenBoard> openBoards_;
   HandleMap<Subsystem*> subsystems_;

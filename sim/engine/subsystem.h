@@ -178,6 +178,16 @@ class Subsystem {
   std::deque<Buffer*> done;
   std::deque<Buffer*> inProcess;
 
+  // ---- Stalled completions (a scenario's stall, subsystem_buffers.cpp) -------------
+  // While stalled, what the run completes is held back: the buffers it finishes (not in
+  // the done queue; counted in the in-process queue) and every notification meant for the
+  // host, a run's end included. Stalls may overlap; when the last ends the held buffers
+  // go to the done queue and the held notifications are handed on, in order.
+  void Stall() { ++stalls_; }
+  void Unstall(std::vector<unsigned>& messages);
+  // True (and the messages kept) while stalled: the caller posts nothing now.
+  bool HoldWhileStalled(const std::vector<unsigned>& messages);
+
   // ---- Notifications ----------------------------------------------------------------
   std::shared_ptr<NotifyRegistration> notify;
 
@@ -200,6 +210,8 @@ class Subsystem {
   uint64_t CountNow(double now) const;
   void FreezeCount(double now);
   void MoveAllToDone();
+  // A run finished `buffer`: to the done queue with a buffer-done, or held back.
+  void FinishBuffer(Buffer* buffer, std::vector<unsigned>& messages);
 
   // Start and reference triggers of clocked runs (subsystem_trigger.cpp).
   void ArmTriggers();
@@ -274,6 +286,9 @@ class Subsystem {
   std::optional<uint32_t> portValue_;                // DOUT
   std::vector<const Subsystem*> loopSources_;        // per channel
   const Subsystem* triggerSource_ = nullptr;         // what the trigger input is wired to
+  unsigned stalls_ = 0;                              // stalls under way
+  std::deque<Buffer*> held_;                         // finished while stalled
+  std::vector<unsigned> heldMessages_;               // notifications held back meanwhile
 };
 
 }  // namespace vxsim

@@ -13,7 +13,7 @@ int Subsystem::PutBuffer(Buffer& buffer) {
   if (buffer.holder != nullptr) {
     return Fail(VXE_BUFFER_NOT_OWNED, "the buffer is already queued to the driver");
   }
-  const std::size_t held = ready.size() + inProcess.size() + done.size();
+  const std::size_t held = ready.size() + inProcess.size() + done.size() + held_.size();
   if (held >= static_cast<std::size_t>(desc_.bufferLimit)) {
     return Fail(VXE_NO_MEMORY, "the subsystem already holds its limit of " +
                                    std::to_string(desc_.bufferLimit) + " buffers");
@@ -43,7 +43,28 @@ int Subsystem::GetBuffer(uint64_t* handle) {
   return VX_OK;
 }
 
+void Subsystem::FinishBuffer(Buffer* buffer, std::vector<unsigned>& messages) {
+  (stalls_ > 0 ? held_ : done).push_back(buffer);
+  messages.push_back(VX_MSG_BUFFER_DONE);
+}
+
+void Subsystem::Unstall(std::vector<unsigned>& messages) {
+  if (stalls_ == 0 || --stalls_ > 0) return;
+  done.insert(done.end(), held_.begin(), held_.end());
+  held_.clear();
+  messages.insert(messages.end(), heldMessages_.begin(), heldMessages_.end());
+  heldMessages_.clear();
+}
+
+bool Subsystem::HoldWhileStalled(const std::vector<unsigned>& messages) {
+  if (stalls_ == 0) return false;
+  heldMessages_.insert(heldMessages_.end(), messages.begin(), messages.end());
+  return true;
+}
+
 void Subsystem::MoveAllToDone() {
+  for (Buffer* b : held_) done.push_back(b);
+  held_.clear();
   for (Buffer* b : inProcess) done.push_back(b);
   for (Buffer* b : ready) done.push_back(b);
   inProcess.clear();
@@ -72,15 +93,16 @@ int Subsystem::GetQueueSize(int queue, int* size) const {
     default:
       return Fail(VXE_INVALID_ARGUMENT, "the queue must be 1100, 1101 or 1102");
   }
-  *size = static_cast<int>(q->size());
+  *size = static_cast<int>(q->size() + (q == &inProcess ? held_.size() : 0));
   return VX_OK;
 }
 
 void Subsystem::ReturnBuffersToHost() {
-  for (auto* queue : {&ready, &done, &inProcess}) {
+  for (auto* queue : {&ready, &done, &inProcess, &held_}) {
     for (Buffer* b : *queue) b->holder = nullptr;
     queue->clear();
   }
+  heldMessages_.clear();
 }
 
 }  // namespace vxsim

@@ -287,8 +287,7 @@ void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) 
       WriteSample(*buffer, buffer->valid++, stream_.fifo[stream_.fifoWritten++]);
       if (buffer->valid < buffer->samples) continue;
       inProcess.pop_front();
-      done.push_back(buffer);
-      messages.push_back(VX_MSG_BUFFER_DONE);
+      FinishBuffer(buffer, messages);
       if (stream_.stopping) {
         EndStream();
         running_ = false;
@@ -360,8 +359,7 @@ Buffer* Subsystem::OutputBuffer(std::vector<unsigned>& messages) {
       ready.push_back(buffer);
       continue;
     }
-    done.push_back(buffer);
-    messages.push_back(VX_MSG_BUFFER_DONE);
+    FinishBuffer(buffer, messages);
     if (stream_.stopping) {
       EndStream();
       running_ = false;

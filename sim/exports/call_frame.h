@@ -10,6 +10,7 @@
 #define VXSIM_CALL_FRAME_H
 
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -55,13 +56,17 @@ int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op,
   CallLog::Pending call;
   bool logged = false;
   int result = VX_OK;
+  std::shared_ptr<PostOutcome> scenarioPosts;
   try {
+    scenarioPosts = sim->FireScenario();
     sim->log.Begin(call, name, args, sim->handles);
     logged = true;
     BeginCallReason();
     result = sim->faults.Take(name);
     if (result != VX_OK) {
       Fail(result, "failure injected by vxSimFailCall");
+    } else if ((result = sim->RefuseUnplugged(args)) != VX_OK) {
+      // The board is gone: the call does nothing.
     } else {
       result = op(*sim, lock);
       if (!lock.owns_lock()) lock.lock();
@@ -76,6 +81,8 @@ int DriverCall(const char* name, std::initializer_list<LogArg> args, Op&& op,
   try {
     if (result != VX_OK) PublishCallFailure(name, result);
     if (logged) sim->log.Append(call, result);
+    // What the scenario's events posted goes out once the call is done.
+    if (scenarioPosts) sim->notifier.Flush(lock, scenarioPosts);
   } catch (...) {
     // Out of memory for the log itself: the call's result still stands.
   }

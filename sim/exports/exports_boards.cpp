@@ -15,7 +15,9 @@ VXDAAPI int vxDaEnumBoards(VxBoardEnumProc proc, int64_t userValue) {
                     [&](Simulator& sim, Lock& lock) -> int {
                       if (proc == nullptr) return Fail(VXE_INVALID_ARGUMENT, "no callback");
                       std::vector<std::string> names;
-                      for (const auto& board : sim.boards) names.push_back(board->desc.name);
+                      for (const auto& board : sim.boards) {
+                        if (!board->unplugged) names.push_back(board->desc.name);
+                      }
                       lock.unlock();  // the callback may call the driver
                       for (const std::string& name : names) {
                         if (proc(name.c_str(), userValue) == 0) break;

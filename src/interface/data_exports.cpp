@@ -1,5 +1,5 @@
 // Reads and writes: single values, one- and two-dimensional arrays of each element type.
-// The three element types of a shape share one frame.
+// The three element types of a shape share one frame and one traced argument list.
 #include <cstdint>
 
 #include "axi/axi.h"
@@ -15,9 +15,11 @@ bool BadTimeout(double timeout) {
 }
 
 template <typename T>
-int ReadPoint(const char* entryText, T* value, int* taskHandle, double timeout,
+int ReadPoint(const char* name, const char* entryText, T* value, int* taskHandle, double timeout,
               int (AxTask::*read)(T*, double)) {
-  return TaskExport(
+  return TracedTaskExport(
+      name,
+      [&](ExportArgs& args) { args.Out("value", value).Handle(taskHandle).In("timeout", timeout); },
       entryText, taskHandle,
       [&] {
         return ArgumentChecks()
@@ -28,9 +30,18 @@ int ReadPoint(const char* entryText, T* value, int* taskHandle, double timeout,
 }
 
 template <typename T>
-int Read1D(const char* entryText, int* count, T* data, int* taskHandle, double timeout,
-           unsigned char noWait, int (AxTask::*read)(T*, int, double, unsigned char, int*)) {
-  return TaskExport(
+int Read1D(const char* name, const char* entryText, int* count, T* data, int* taskHandle,
+           double timeout, unsigned char noWait,
+           int (AxTask::*read)(T*, int, double, unsigned char, int*)) {
+  return TracedTaskExport(
+      name,
+      [&](ExportArgs& args) {
+        args.InOut("count", count)
+            .Address("data", data)
+            .Handle(taskHandle)
+            .In("timeout", timeout)
+            .In("noWait", noWait);
+      },
       entryText, taskHandle,
       [&] {
         return ArgumentChecks()
@@ -42,12 +53,22 @@ int Read1D(const char* entryText, int* count, T* data, int* taskHandle, double t
 }
 
 template <typename T>
-int Read2D(const char* entryText, unsigned* arraySize, T* data, int* taskHandle,
+int Read2D(const char* name, const char* entryText, unsigned* arraySize, T* data, int* taskHandle,
            unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
            unsigned char noWait,
            int (AxTask::*read)(T*, unsigned, unsigned, double, unsigned char, unsigned*,
                                unsigned*)) {
-  return TaskExport(
+  return TracedTaskExport(
+      name,
+      [&](ExportArgs& args) {
+        args.InOut("arraySize", arraySize)
+            .Address("data", data)
+            .Handle(taskHandle)
+            .InOut("samplesPerChannel", samplesPerChannel)
+            .InOut("channelCount", channelCount)
+            .In("timeout", timeout)
+            .In("noWait", noWait);
+      },
       entryText, taskHandle,
       [&] {
         return ArgumentChecks()
@@ -69,9 +90,13 @@ int Read2D(const char* entryText, unsigned* arraySize, T* data, int* taskHandle,
 }
 
 template <typename T>
-int WritePoint(const char* entryText, int* taskHandle, double timeout, const T* value,
-               int (AxTask::*write)(double, T)) {
-  return TaskExport(
+int WritePoint(const char* name, const char* entryText, int* taskHandle, double timeout,
+               const T* value, int (AxTask::*write)(double, T)) {
+  return TracedTaskExport(
+      name,
+      [&](ExportArgs& args) {
+        args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
+      },
       entryText, taskHandle,
       [&] {
         return ArgumentChecks()
@@ -82,9 +107,18 @@ int WritePoint(const char* entryText, int* taskHandle, double timeout, const T* 
 }
 
 template <typename T>
-int Write1D(const char* entryText, unsigned count, int* taskHandle, double timeout, const T* data,
-            int* queuedBuffers, int (AxTask::*write)(double, const T*, unsigned, int*)) {
-  return TaskExport(
+int Write1D(const char* name, const char* entryText, unsigned count, int* taskHandle,
+            double timeout, const T* data, int* queuedBuffers,
+            int (AxTask::*write)(double, const T*, unsigned, int*)) {
+  return TracedTaskExport(
+      name,
+      [&](ExportArgs& args) {
+        args.In("count", count)
+            .Handle(taskHandle)
+            .In("timeout", timeout)
+            .Address("data", data)
+            .Out("queuedBuffers", queuedBuffers);
+      },
       entryText, taskHandle,
       [&] {
         return ArgumentChecks()
@@ -96,10 +130,21 @@ int Write1D(const char* entryText, unsigned count, int* taskHandle, double timeo
 }
 
 template <typename T>
-int Write2D(const char* entryText, unsigned totalCount, int* taskHandle, double timeout,
-            const T* data, unsigned channelCount, unsigned char start, int* queuedBuffers,
+int Write2D(const char* name, const char* entryText, unsigned totalCount, int* taskHandle,
+            double timeout, const T* data, unsigned channelCount, unsigned char start,
+            int* queuedBuffers,
             int (AxTask::*write)(double, const T*, unsigned, unsigned, unsigned char, int*)) {
-  return TaskExport(
+  return TracedTaskExport(
+      name,
+      [&](ExportArgs& args) {
+        args.In("totalCount", totalCount)
+            .Handle(taskHandle)
+            .In("timeout", timeout)
+            .Address("data", data)
+            .In("channelCount", channelCount)
+            .In("start", start)
+            .Out("queuedBuffers", queuedBuffers);
+      },
       entryText, taskHandle,
       [&] {
         return ArgumentChecks()
@@ -121,215 +166,95 @@ int Write2D(const char* entryText, unsigned totalCount, int* taskHandle, double 
 using axi::AxTask;
 
 int AxiReadDblDataPt(double* value, int* taskHandle, double timeout) {
-  const axi::ExportCall call("AxiReadDblDataPt", [&](axi::ExportArgs& args) {
-    args.Out("value", value).Handle(taskHandle).In("timeout", timeout);
-  });
-  return call.Returns(axi::ReadPoint("Entering AxiReadDblDataPt()", value, taskHandle, timeout,
-                                     &AxTask::ReadDblDataPt));
+  return axi::ReadPoint("AxiReadDblDataPt", "Entering AxiReadDblDataPt()", value, taskHandle,
+                        timeout, &AxTask::ReadDblDataPt);
 }
 int AxiReadU32DataPt(unsigned* value, int* taskHandle, double timeout) {
-  const axi::ExportCall call("AxiReadU32DataPt", [&](axi::ExportArgs& args) {
-    args.Out("value", value).Handle(taskHandle).In("timeout", timeout);
-  });
-  return call.Returns(axi::ReadPoint("Entering AxiReadU32DataPt()", value, taskHandle, timeout,
-                                     &AxTask::ReadU32DataPt));
+  return axi::ReadPoint("AxiReadU32DataPt", "Entering AxiReadU32DataPt()", value, taskHandle,
+                        timeout, &AxTask::ReadU32DataPt);
 }
 int AxiReadU16DataPt(unsigned short* value, int* taskHandle, double timeout) {
-  const axi::ExportCall call("AxiReadU16DataPt", [&](axi::ExportArgs& args) {
-    args.Out("value", value).Handle(taskHandle).In("timeout", timeout);
-  });
-  return call.Returns(axi::ReadPoint("Entering AxiReadU16DataPt()", value, taskHandle, timeout,
-                                     &AxTask::ReadU16DataPt));
+  return axi::ReadPoint("AxiReadU16DataPt", "Entering AxiReadU16DataPt()", value, taskHandle,
+                        timeout, &AxTask::ReadU16DataPt);
 }
 
 int AxiReadDblData1D(int* count, double* data, int* taskHandle, double timeout,
                      unsigned char noWait) {
-  const axi::ExportCall call("AxiReadDblData1D", [&](axi::ExportArgs& args) {
-    args.InOut("count", count)
-        .Address("data", data)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .In("noWait", noWait);
-  });
-  return call.Returns(axi::Read1D("Entering AxiReadDblData1D()", count, data, taskHandle, timeout,
-                                  noWait, &AxTask::ReadDblData1D));
+  return axi::Read1D("AxiReadDblData1D", "Entering AxiReadDblData1D()", count, data, taskHandle,
+                     timeout, noWait, &AxTask::ReadDblData1D);
 }
 int AxiReadU32Data1D(int* count, unsigned* data, int* taskHandle, double timeout,
                      unsigned char noWait) {
-  const axi::ExportCall call("AxiReadU32Data1D", [&](axi::ExportArgs& args) {
-    args.InOut("count", count)
-        .Address("data", data)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .In("noWait", noWait);
-  });
-  return call.Returns(axi::Read1D("Entering AxiReadU32Data1D()", count, data, taskHandle, timeout,
-                                  noWait, &AxTask::ReadU32Data1D));
+  return axi::Read1D("AxiReadU32Data1D", "Entering AxiReadU32Data1D()", count, data, taskHandle,
+                     timeout, noWait, &AxTask::ReadU32Data1D);
 }
 int AxiReadU16Data1D(int* count, unsigned short* data, int* taskHandle, double timeout,
                      unsigned char noWait) {
-  const axi::ExportCall call("AxiReadU16Data1D", [&](axi::ExportArgs& args) {
-    args.InOut("count", count)
-        .Address("data", data)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .In("noWait", noWait);
-  });
-  return call.Returns(axi::Read1D("Entering AxiReadU16Data1D()", count, data, taskHandle, timeout,
-                                  noWait, &AxTask::ReadU16Data1D));
+  return axi::Read1D("AxiReadU16Data1D", "Entering AxiReadU16Data1D()", count, data, taskHandle,
+                     timeout, noWait, &AxTask::ReadU16Data1D);
 }
 
 int AxiReadDblData2D(unsigned* arraySize, double* data, int* taskHandle,
                      unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                      unsigned char noWait) {
-  const axi::ExportCall call("AxiReadDblData2D", [&](axi::ExportArgs& args) {
-    args.InOut("arraySize", arraySize)
-        .Address("data", data)
-        .Handle(taskHandle)
-        .InOut("samplesPerChannel", samplesPerChannel)
-        .InOut("channelCount", channelCount)
-        .In("timeout", timeout)
-        .In("noWait", noWait);
-  });
-  return call.Returns(axi::Read2D("Entering AxiReadDblData2D()", arraySize, data, taskHandle,
-                                  samplesPerChannel, channelCount, timeout, noWait,
-                                  &AxTask::ReadDblData2D));
+  return axi::Read2D("AxiReadDblData2D", "Entering AxiReadDblData2D()", arraySize, data, taskHandle,
+                     samplesPerChannel, channelCount, timeout, noWait, &AxTask::ReadDblData2D);
 }
 int AxiReadU32Data2D(unsigned* arraySize, unsigned* data, int* taskHandle,
                      unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                      unsigned char noWait) {
-  const axi::ExportCall call("AxiReadU32Data2D", [&](axi::ExportArgs& args) {
-    args.InOut("arraySize", arraySize)
-        .Address("data", data)
-        .Handle(taskHandle)
-        .InOut("samplesPerChannel", samplesPerChannel)
-        .InOut("channelCount", channelCount)
-        .In("timeout", timeout)
-        .In("noWait", noWait);
-  });
-  return call.Returns(axi::Read2D("Entering AxiReadU32Data2D()", arraySize, data, taskHandle,
-                                  samplesPerChannel, channelCount, timeout, noWait,
-                                  &AxTask::ReadU32Data2D));
+  return axi::Read2D("AxiReadU32Data2D", "Entering AxiReadU32Data2D()", arraySize, data, taskHandle,
+                     samplesPerChannel, channelCount, timeout, noWait, &AxTask::ReadU32Data2D);
 }
 int AxiReadU16Data2D(unsigned* arraySize, unsigned short* data, int* taskHandle,
                      unsigned* samplesPerChannel, unsigned* channelCount, double timeout,
                      unsigned char noWait) {
-  const axi::ExportCall call("AxiReadU16Data2D", [&](axi::ExportArgs& args) {
-    args.InOut("arraySize", arraySize)
-        .Address("data", data)
-        .Handle(taskHandle)
-        .InOut("samplesPerChannel", samplesPerChannel)
-        .InOut("channelCount", channelCount)
-        .In("timeout", timeout)
-        .In("noWait", noWait);
-  });
-  return call.Returns(axi::Read2D("Entering AxiReadU16Data2D()", arraySize, data, taskHandle,
-                                  samplesPerChannel, channelCount, timeout, noWait,
-                                  &AxTask::ReadU16Data2D));
+  return axi::Read2D("AxiReadU16Data2D", "Entering AxiReadU16Data2D()", arraySize, data, taskHandle,
+                     samplesPerChannel, channelCount, timeout, noWait, &AxTask::ReadU16Data2D);
 }
 
 int AxiWriteDblDataPt(int* taskHandle, double timeout, const double* value) {
-  const axi::ExportCall call("AxiWriteDblDataPt", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
-  });
-  return call.Returns(axi::WritePoint("Entering AxiWriteDblDataPt()", taskHandle, timeout, value,
-                                      &AxTask::WriteDblDataPt));
+  return axi::WritePoint("AxiWriteDblDataPt", "Entering AxiWriteDblDataPt()", taskHandle, timeout,
+                         value, &AxTask::WriteDblDataPt);
 }
 int AxiWriteU32DataPt(int* taskHandle, double timeout, const unsigned* value) {
-  const axi::ExportCall call("AxiWriteU32DataPt", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
-  });
-  return call.Returns(axi::WritePoint("Entering AxiWriteU32DataPt()", taskHandle, timeout, value,
-                                      &AxTask::WriteU32DataPt));
+  return axi::WritePoint("AxiWriteU32DataPt", "Entering AxiWriteU32DataPt()", taskHandle, timeout,
+                         value, &AxTask::WriteU32DataPt);
 }
 int AxiWriteU16DataPt(int* taskHandle, double timeout, const unsigned short* value) {
-  const axi::ExportCall call("AxiWriteU16DataPt", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("timeout", timeout).InOut("value", value, false);
-  });
-  return call.Returns(axi::WritePoint("Entering AxiWriteU16DataPt()", taskHandle, timeout, value,
-                                      &AxTask::WriteU16DataPt));
+  return axi::WritePoint("AxiWriteU16DataPt", "Entering AxiWriteU16DataPt()", taskHandle, timeout,
+                         value, &AxTask::WriteU16DataPt);
 }
 
 int AxiWriteDblData1D(unsigned count, int* taskHandle, double timeout, const double* data,
                       int* queuedBuffers) {
-  const axi::ExportCall call("AxiWriteDblData1D", [&](axi::ExportArgs& args) {
-    args.In("count", count)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .Address("data", data)
-        .Out("queuedBuffers", queuedBuffers);
-  });
-  return call.Returns(axi::Write1D("Entering AxiWriteDblData1D()", count, taskHandle, timeout, data,
-                                   queuedBuffers, &AxTask::WriteDblData1D));
+  return axi::Write1D("AxiWriteDblData1D", "Entering AxiWriteDblData1D()", count, taskHandle,
+                      timeout, data, queuedBuffers, &AxTask::WriteDblData1D);
 }
 int AxiWriteU32Data1D(unsigned count, int* taskHandle, double timeout, const unsigned* data,
                       int* queuedBuffers) {
-  const axi::ExportCall call("AxiWriteU32Data1D", [&](axi::ExportArgs& args) {
-    args.In("count", count)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .Address("data", data)
-        .Out("queuedBuffers", queuedBuffers);
-  });
-  return call.Returns(axi::Write1D("Entering AxiWriteU32Data1D()", count, taskHandle, timeout, data,
-                                   queuedBuffers, &AxTask::WriteU32Data1D));
+  return axi::Write1D("AxiWriteU32Data1D", "Entering AxiWriteU32Data1D()", count, taskHandle,
+                      timeout, data, queuedBuffers, &AxTask::WriteU32Data1D);
 }
 int AxiWriteU16Data1D(unsigned count, int* taskHandle, double timeout, const unsigned short* data,
                       int* queuedBuffers) {
-  const axi::ExportCall call("AxiWriteU16Data1D", [&](axi::ExportArgs& args) {
-    args.In("count", count)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .Address("data", data)
-        .Out("queuedBuffers", queuedBuffers);
-  });
-  return call.Returns(axi::Write1D("Entering AxiWriteU16Data1D()", count, taskHandle, timeout, data,
-                                   queuedBuffers, &AxTask::WriteU16Data1D));
+  return axi::Write1D("AxiWriteU16Data1D", "Entering AxiWriteU16Data1D()", count, taskHandle,
+                      timeout, data, queuedBuffers, &AxTask::WriteU16Data1D);
 }
 
 int AxiWriteDblData2D(unsigned totalCount, int* taskHandle, double timeout, const double* data,
                       unsigned channelCount, unsigned char start, int* queuedBuffers) {
-  const axi::ExportCall call("AxiWriteDblData2D", [&](axi::ExportArgs& args) {
-    args.In("totalCount", totalCount)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .Address("data", data)
-        .In("channelCount", channelCount)
-        .In("start", start)
-        .Out("queuedBuffers", queuedBuffers);
-  });
-  return call.Returns(axi::Write2D("Entering AxiWriteDblData2D()", totalCount, taskHandle, timeout,
-                                   data, channelCount, start, queuedBuffers,
-                                   &AxTask::WriteDblData2D));
+  return axi::Write2D("AxiWriteDblData2D", "Entering AxiWriteDblData2D()", totalCount, taskHandle,
+                      timeout, data, channelCount, start, queuedBuffers, &AxTask::WriteDblData2D);
 }
 int AxiWriteU32Data2D(unsigned totalCount, int* taskHandle, double timeout, const unsigned* data,
                       unsigned channelCount, unsigned char start, int* queuedBuffers) {
-  const axi::ExportCall call("AxiWriteU32Data2D", [&](axi::ExportArgs& args) {
-    args.In("totalCount", totalCount)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .Address("data", data)
-        .In("channelCount", channelCount)
-        .In("start", start)
-        .Out("queuedBuffers", queuedBuffers);
-  });
-  return call.Returns(axi::Write2D("Entering AxiWriteU32Data2D()", totalCount, taskHandle, timeout,
-                                   data, channelCount, start, queuedBuffers,
-                                   &AxTask::WriteU32Data2D));
+  return axi::Write2D("AxiWriteU32Data2D", "Entering AxiWriteU32Data2D()", totalCount, taskHandle,
+                      timeout, data, channelCount, start, queuedBuffers, &AxTask::WriteU32Data2D);
 }
 int AxiWriteU16Data2D(unsigned totalCount, int* taskHandle, double timeout,
                       const unsigned short* data, unsigned channelCount, unsigned char start,
                       int* queuedBuffers) {
-  const axi::ExportCall call("AxiWriteU16Data2D", [&](axi::ExportArgs& args) {
-    args.In("totalCount", totalCount)
-        .Handle(taskHandle)
-        .In("timeout", timeout)
-        .Address("data", data)
-        .In("channelCount", channelCount)
-        .In("start", start)
-        .Out("queuedBuffers", queuedBuffers);
-  });
-  return call.Returns(axi::Write2D("Entering AxiWriteU16Data2D()", totalCount, taskHandle, timeout,
-                                   data, channelCount, start, queuedBuffers,
-                                   &AxTask::WriteU16Data2D));
+  return axi::Write2D("AxiWriteU16Data2D", "Entering AxiWriteU16Data2D()", totalCount, taskHandle,
+                      timeout, data, channelCount, start, queuedBuffers, &AxTask::WriteU16Data2D);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <new>
+#include <utility>
 
 #include "axi/axi.h"
 #include "base/ax_exception.h"
@@ -90,6 +91,15 @@ template <typename Operation>
 int TaskExport(const char* entryText, const int* taskHandle, Operation&& operation) noexcept {
   return TaskExport(
       entryText, taskHandle, [] { return ArgumentChecks(); }, operation);
+}
+
+// A task export with its detailed trace: `describe(ExportArgs&)` names the arguments for
+// ExportCall, the rest is TaskExport's. The detailed entry line comes before the plain one.
+template <typename Describe, typename... Frame>
+int TracedTaskExport(const char* name, Describe describe, const char* entryText,
+                     const int* taskHandle, Frame&&... frame) noexcept {
+  const ExportCall call(name, describe);
+  return call.Returns(TaskExport(entryText, taskHandle, std::forward<Frame>(frame)...));
 }
 
 }  // namespace axi

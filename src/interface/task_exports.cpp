@@ -10,23 +10,23 @@ using axi::AxTask;
 using axi::TaskExport;
 
 int AxiCheckStatus(int* taskHandle) {
-  const axi::ExportCall call("AxiCheckStatus",
-                             [&](axi::ExportArgs& args) { args.Handle(taskHandle); });
-  return call.Returns(TaskExport("Entering AxiCheckStatus()", taskHandle,
-                                 [](AxTask& task) { return task.CheckStatus(); }));
+  return axi::TracedTaskExport(
+      "AxiCheckStatus", [&](axi::ExportArgs& args) { args.Handle(taskHandle); },
+      "Entering AxiCheckStatus()", taskHandle, [](AxTask& task) { return task.CheckStatus(); });
 }
 
 int AxiSelectChannels(int* channelCount, int* taskHandle, const char* channels, int gain,
                       double rangeMin, double rangeMax) {
-  const axi::ExportCall call("AxiSelectChannels", [&](axi::ExportArgs& args) {
-    args.Out("channelCount", channelCount)
-        .Handle(taskHandle)
-        .Text("channels", channels)
-        .In("gain", gain)
-        .In("rangeMin", rangeMin)
-        .In("rangeMax", rangeMax);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiSelectChannels",
+      [&](axi::ExportArgs& args) {
+        args.Out("channelCount", channelCount)
+            .Handle(taskHandle)
+            .Text("channels", channels)
+            .In("gain", gain)
+            .In("rangeMin", rangeMin)
+            .In("rangeMax", rangeMax);
+      },
       "Entering AxiSelectChannels()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(AnyNull(channelCount, channels),
@@ -34,30 +34,31 @@ int AxiSelectChannels(int* channelCount, int* taskHandle, const char* channels, 
       },
       [&](AxTask& task) {
         return task.SelectChannels(channelCount, channels, gain, rangeMin, rangeMax);
-      }));
+      });
 }
 
 int AxiSelectRawFormat(int* taskHandle, unsigned char raw) {
-  const axi::ExportCall call(
-      "AxiSelectRawFormat", [&](axi::ExportArgs& args) { args.Handle(taskHandle).In("raw", raw); });
-  return call.Returns(TaskExport("Entering AxiSelectRawFormat()", taskHandle,
-                                 [&](AxTask& task) { return task.SelectRawFormat(raw); }));
+  return axi::TracedTaskExport(
+      "AxiSelectRawFormat", [&](axi::ExportArgs& args) { args.Handle(taskHandle).In("raw", raw); },
+      "Entering AxiSelectRawFormat()", taskHandle,
+      [&](AxTask& task) { return task.SelectRawFormat(raw); });
 }
 
 int AxiSetTiming(double* actualRate, int* taskHandle, unsigned bufferMode,
                  unsigned samplesPerChannel, double rate, int clockMode, int bufferCount,
                  unsigned syncMode) {
-  const axi::ExportCall call("AxiSetTiming", [&](axi::ExportArgs& args) {
-    args.Out("actualRate", actualRate)
-        .Handle(taskHandle)
-        .In("bufferMode", bufferMode)
-        .In("samplesPerChannel", samplesPerChannel)
-        .In("rate", rate)
-        .In("clockMode", clockMode)
-        .In("bufferCount", bufferCount)
-        .In("syncMode", syncMode);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiSetTiming",
+      [&](axi::ExportArgs& args) {
+        args.Out("actualRate", actualRate)
+            .Handle(taskHandle)
+            .In("bufferMode", bufferMode)
+            .In("samplesPerChannel", samplesPerChannel)
+            .In("rate", rate)
+            .In("clockMode", clockMode)
+            .In("bufferCount", bufferCount)
+            .In("syncMode", syncMode);
+      },
       "Entering AxiSetTiming()", taskHandle,
       [&] {
         return ArgumentChecks()
@@ -67,107 +68,117 @@ int AxiSetTiming(double* actualRate, int* taskHandle, unsigned bufferMode,
       [&](AxTask& task) {
         return task.SetTiming(actualRate, bufferMode, samplesPerChannel, rate, clockMode,
                               bufferCount, syncMode);
-      }));
+      });
 }
 
 int AxiSubsystemConfig(int* taskHandle) {
-  const axi::ExportCall call("AxiSubsystemConfig",
-                             [&](axi::ExportArgs& args) { args.Handle(taskHandle); });
-  return call.Returns(TaskExport("Entering AxiSubsystemConfig()", taskHandle,
-                                 [](AxTask& task) { return task.SubsystemConfig(); }));
+  return axi::TracedTaskExport(
+      "AxiSubsystemConfig", [&](axi::ExportArgs& args) { args.Handle(taskHandle); },
+      "Entering AxiSubsystemConfig()", taskHandle,
+      [](AxTask& task) { return task.SubsystemConfig(); });
 }
 
 int AxiSubsystemSetChannelGain(int* taskHandle, int channel, double* gain) {
-  const axi::ExportCall call("AxiSubsystemSetChannelGain", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("channel", channel).InOut("gain", gain);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiSubsystemSetChannelGain",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle).In("channel", channel).InOut("gain", gain);
+      },
       "Entering AxiSubsystemSetChannelGain()", taskHandle,
       [&] { return ArgumentChecks().Refuse(gain == nullptr, AXI_E_INVALID_RESULT_POINTER); },
-      [&](AxTask& task) { return task.SubsystemSetChannelGain(channel, *gain, gain); }));
+      [&](AxTask& task) { return task.SubsystemSetChannelGain(channel, *gain, gain); });
 }
 
 int AxiSubsystemSetChannelOption(int* taskHandle, unsigned channel, double addend,
                                  double multiplier, int currentSourceOption, int channelOption,
                                  unsigned char applyScaling, unsigned char applyDriverOptions) {
-  const axi::ExportCall call("AxiSubsystemSetChannelOption", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .In("channel", channel)
-        .In("addend", addend)
-        .In("multiplier", multiplier)
-        .In("currentSourceOption", currentSourceOption)
-        .In("channelOption", channelOption)
-        .In("applyScaling", applyScaling)
-        .In("applyDriverOptions", applyDriverOptions);
-  });
-  return call.Returns(
-      TaskExport("Entering AxiSubsystemSetChannelOption()", taskHandle, [&](AxTask& task) {
+  return axi::TracedTaskExport(
+      "AxiSubsystemSetChannelOption",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .In("channel", channel)
+            .In("addend", addend)
+            .In("multiplier", multiplier)
+            .In("currentSourceOption", currentSourceOption)
+            .In("channelOption", channelOption)
+            .In("applyScaling", applyScaling)
+            .In("applyDriverOptions", applyDriverOptions);
+      },
+      "Entering AxiSubsystemSetChannelOption()", taskHandle,
+      [&](AxTask& task) {
         return task.SubsystemSetChannelOption(channel, addend, multiplier, currentSourceOption,
                                               channelOption, applyScaling, applyDriverOptions);
-      }));
+      });
 }
 
 int AxiSetTrigger(int* taskHandle, int type, int polarity, double level) {
-  const axi::ExportCall call("AxiSetTrigger", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("type", type).In("polarity", polarity).In("level", level);
-  });
-  return call.Returns(TaskExport("Entering AxiSetTrigger", taskHandle, [&](AxTask& task) {
-    return task.SetTrigger(type, polarity, level);
-  }));
+  return axi::TracedTaskExport(
+      "AxiSetTrigger",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle).In("type", type).In("polarity", polarity).In("level", level);
+      },
+      "Entering AxiSetTrigger", taskHandle,
+      [&](AxTask& task) { return task.SetTrigger(type, polarity, level); });
 }
 
 int AxiSetTriggerThresholdChannel(int* taskHandle, int channel) {
-  const axi::ExportCall call("AxiSetTriggerThresholdChannel", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("channel", channel);
-  });
-  return call.Returns(
-      TaskExport("Entering AxiSetTriggerThresholdChannel", taskHandle,
-                 [&](AxTask& task) { return task.SetTriggerThresholdChannel(channel); }));
+  return axi::TracedTaskExport(
+      "AxiSetTriggerThresholdChannel",
+      [&](axi::ExportArgs& args) { args.Handle(taskHandle).In("channel", channel); },
+      "Entering AxiSetTriggerThresholdChannel", taskHandle,
+      [&](AxTask& task) { return task.SetTriggerThresholdChannel(channel); });
 }
 
 int AxiSetReferenceTrigger(int* taskHandle, int type, int polarity, unsigned postTriggerScans,
                            double level, int thresholdChannel) {
-  const axi::ExportCall call("AxiSetReferenceTrigger", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .In("type", type)
-        .In("polarity", polarity)
-        .In("postTriggerScans", postTriggerScans)
-        .In("level", level)
-        .In("thresholdChannel", thresholdChannel);
-  });
-  return call.Returns(
-      TaskExport("Entering AxiSetReferenceTrigger()", taskHandle, [&](AxTask& task) {
+  return axi::TracedTaskExport(
+      "AxiSetReferenceTrigger",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .In("type", type)
+            .In("polarity", polarity)
+            .In("postTriggerScans", postTriggerScans)
+            .In("level", level)
+            .In("thresholdChannel", thresholdChannel);
+      },
+      "Entering AxiSetReferenceTrigger()", taskHandle,
+      [&](AxTask& task) {
         return task.SetReferenceTrigger(type, polarity, postTriggerScans, level, thresholdChannel);
-      }));
+      });
 }
 
 int AxiSetTriggeredScan(int* taskHandle, unsigned char enable, unsigned unused, unsigned scanCount,
                         int retriggerSource, double retriggerFrequency) {
-  const axi::ExportCall call("AxiSetTriggeredScan", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .In("enable", enable)
-        .In("unused", unused)
-        .In("scanCount", scanCount)
-        .In("retriggerSource", retriggerSource)
-        .In("retriggerFrequency", retriggerFrequency);
-  });
-  return call.Returns(TaskExport("Entering AxiSetTriggeredScan()", taskHandle, [&](AxTask& task) {
-    return task.SetTriggeredScan(enable, unused, scanCount, retriggerSource, retriggerFrequency);
-  }));
+  return axi::TracedTaskExport(
+      "AxiSetTriggeredScan",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .In("enable", enable)
+            .In("unused", unused)
+            .In("scanCount", scanCount)
+            .In("retriggerSource", retriggerSource)
+            .In("retriggerFrequency", retriggerFrequency);
+      },
+      "Entering AxiSetTriggeredScan()", taskHandle,
+      [&](AxTask& task) {
+        return task.SetTriggeredScan(enable, unused, scanCount, retriggerSource,
+                                     retriggerFrequency);
+      });
 }
 
 // The settings operations write every value back, so each value pointer is needed
 // whether its set flag is true or not (which also covers the set flags' own checks).
 int AxiTriggerSettings(int* taskHandle, unsigned* triggerCode, unsigned* secondSetting,
                        unsigned char setTrigger, unsigned char setSecondSetting) {
-  const axi::ExportCall call("AxiTriggerSettings", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .InOut("triggerCode", triggerCode)
-        .InOut("secondSetting", secondSetting)
-        .In("setTrigger", setTrigger)
-        .In("setSecondSetting", setSecondSetting);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiTriggerSettings",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .InOut("triggerCode", triggerCode)
+            .InOut("secondSetting", secondSetting)
+            .In("setTrigger", setTrigger)
+            .In("setSecondSetting", setSecondSetting);
+      },
       "Entering AxiTriggerSettings()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(AnyNull(triggerCode, secondSetting),
@@ -175,7 +186,7 @@ int AxiTriggerSettings(int* taskHandle, unsigned* triggerCode, unsigned* secondS
       },
       [&](AxTask& task) {
         return task.TriggerSettings(triggerCode, secondSetting, setTrigger, setSecondSetting);
-      }));
+      });
 }
 
 int AxiTriggerProperties(int* taskHandle, unsigned char* cap21, unsigned char* cap9,
@@ -206,16 +217,17 @@ int AxiTriggerProperties(int* taskHandle, unsigned char* cap21, unsigned char* c
 int AxiClockSettings(int* taskHandle, double* frequency, unsigned* divider,
                      unsigned char* internalClock, unsigned char setFrequency,
                      unsigned char setDivider, unsigned char setSource) {
-  const axi::ExportCall call("AxiClockSettings", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .InOut("frequency", frequency)
-        .InOut("divider", divider)
-        .InOut("internalClock", internalClock)
-        .In("setFrequency", setFrequency)
-        .In("setDivider", setDivider)
-        .In("setSource", setSource);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiClockSettings",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .InOut("frequency", frequency)
+            .InOut("divider", divider)
+            .InOut("internalClock", internalClock)
+            .In("setFrequency", setFrequency)
+            .In("setDivider", setDivider)
+            .In("setSource", setSource);
+      },
       "Entering AxiClockSettings()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(AnyNull(frequency, divider, internalClock),
@@ -224,7 +236,7 @@ int AxiClockSettings(int* taskHandle, double* frequency, unsigned* divider,
       [&](AxTask& task) {
         return task.ClockSettings(frequency, divider, internalClock, setFrequency, setDivider,
                                   setSource);
-      }));
+      });
 }
 
 int AxiClockProperties(int* taskHandle, double* cap61, double* cap62, double* cap65, double* cap66,
@@ -254,60 +266,61 @@ int AxiClockProperties(int* taskHandle, double* cap61, double* cap62, double* ca
 }
 
 int AxiChannelListProperties(int* taskHandle, int* maxChannelListSize, int* channelCount) {
-  const axi::ExportCall call("AxiChannelListProperties", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .Out("maxChannelListSize", maxChannelListSize)
-        .Out("channelCount", channelCount);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiChannelListProperties",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .Out("maxChannelListSize", maxChannelListSize)
+            .Out("channelCount", channelCount);
+      },
       "Entering AxiChannelListProperties()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(AnyNull(maxChannelListSize, channelCount),
                                        AXI_E_INVALID_RESULT_POINTER);
       },
-      [&](AxTask& task) { return task.ChannelListProperties(maxChannelListSize, channelCount); }));
+      [&](AxTask& task) { return task.ChannelListProperties(maxChannelListSize, channelCount); });
 }
 
 int AxiSubsystemProperties(int* taskHandle, int capability, int* count, int index, double* first,
                            double* second) {
-  const axi::ExportCall call("AxiSubsystemProperties", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle)
-        .In("capability", capability)
-        .Out("count", count)
-        .In("index", index)
-        .Out("first", first)
-        .Out("second", second);
-  });
-  return call.Returns(TaskExport(
+  return axi::TracedTaskExport(
+      "AxiSubsystemProperties",
+      [&](axi::ExportArgs& args) {
+        args.Handle(taskHandle)
+            .In("capability", capability)
+            .Out("count", count)
+            .In("index", index)
+            .Out("first", first)
+            .Out("second", second);
+      },
       "Entering AxiSubsystemProperties()", taskHandle,
       [&] {
         return ArgumentChecks().Refuse(AnyNull(count, first, second), AXI_E_INVALID_RESULT_POINTER);
       },
       [&](AxTask& task) {
         return task.SubsystemProperties(capability, count, index, first, second);
-      }));
+      });
 }
 
 int AxiSubsystemStart(int* taskHandle) {
-  const axi::ExportCall call("AxiSubsystemStart",
-                             [&](axi::ExportArgs& args) { args.Handle(taskHandle); });
-  return call.Returns(TaskExport("Entering AxiSubsystemStart()", taskHandle,
-                                 [](AxTask& task) { return task.SubsystemStart(); }));
+  return axi::TracedTaskExport(
+      "AxiSubsystemStart", [&](axi::ExportArgs& args) { args.Handle(taskHandle); },
+      "Entering AxiSubsystemStart()", taskHandle,
+      [](AxTask& task) { return task.SubsystemStart(); });
 }
 
 int AxiSubsystemStop(int* taskHandle, unsigned char orderly) {
-  const axi::ExportCall call("AxiSubsystemStop", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("orderly", orderly);
-  });
-  return call.Returns(TaskExport("Entering AxiSubsystemStop()", taskHandle,
-                                 [&](AxTask& task) { return task.SubsystemStop(orderly); }));
+  return axi::TracedTaskExport(
+      "AxiSubsystemStop",
+      [&](axi::ExportArgs& args) { args.Handle(taskHandle).In("orderly", orderly); },
+      "Entering AxiSubsystemStop()", taskHandle,
+      [&](AxTask& task) { return task.SubsystemStop(orderly); });
 }
 
 int AxiSubsystemWaitUntilDone(int* taskHandle, double timeout) {
-  const axi::ExportCall call("AxiSubsystemWaitUntilDone", [&](axi::ExportArgs& args) {
-    args.Handle(taskHandle).In("timeout", timeout);
-  });
-  return call.Returns(
-      TaskExport("Entering AxiSubsystemWaitUntilDone()", taskHandle,
-                 [&](AxTask& task) { return task.SubsystemWaitUntilDone(timeout); }));
+  return axi::TracedTaskExport(
+      "AxiSubsystemWaitUntilDone",
+      [&](axi::ExportArgs& args) { args.Handle(taskHandle).In("timeout", timeout); },
+      "Entering AxiSubsystemWaitUntilDone()", taskHandle,
+      [&](AxTask& task) { return task.SubsystemWaitUntilDone(timeout); });
 }

@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "descriptions.h"
+#include "recorded_file.h"
 #include "tool_runner.h"
-
-#ifdef AXI_TOOL_HDF5
-#include <hdf5.h>
-#endif
 
 using namespace tooltest;
 
@@ -34,20 +31,6 @@ unsigned long long SummaryCount(const std::string& text) {
   return std::stoull(match[1]);
 }
 
-// Data rows of a CSV (header dropped), each split into numbers.
-std::vector<std::vector<double>> CsvRows(const std::string& text, std::string* header) {
-  std::vector<std::vector<double>> rows;
-  const std::vector<std::string> lines = Lines(text);
-  if (lines.empty()) return rows;
-  if (header != nullptr) *header = lines.front();
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::vector<double> row;
-    for (const std::string& item : Split(lines[i], ',')) row.push_back(std::stod(item));
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 }  // namespace
 
 TEST_F(Acquire, CsvHoldsTheDescribedSignalsAtThePrintedTimes) {
@@ -55,8 +38,9 @@ TEST_F(Acquire, CsvHoldsTheDescribedSignalsAtThePrintedTimes) {
   const ToolResult r = RunTool(
       {"acquire", "-b", "LB", "-c", "1:3", "-r", "1000", "-n", "2500", "-o", csv}, description);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::string header;
-  const auto rows = CsvRows(ReadFile(csv), &header);
+  const std::string text = ReadFile(csv);
+  const std::string header = text.substr(0, text.find('\n'));
+  const auto rows = ReadCsv(text).rows;
   EXPECT_TRUE(std::regex_match(
       header, std::regex(R"(time \(s\) from \S+Z at 1000 Hz,ai1 \(V\),ai2 \(V\),ai3 \(V\))")))
       << header;
@@ -82,7 +66,7 @@ TEST_F(Acquire, DurationAndGainShapeTheRun) {
   const ToolResult r = RunTool(
       {"acquire", "-b", "LB", "-c", "2", "-r", "2000", "-d", "0.25", "-g", "2"}, description);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const auto rows = CsvRows(r.out, nullptr);
+  const auto rows = ReadCsv(r.out).rows;
   ASSERT_EQ(rows.size(), 500u);
   EXPECT_NEAR(rows.back()[0], 499 / 2000.0, 1e-9);
   for (const auto& row : rows) ASSERT_NEAR(row[1], 1.25, kStep);
@@ -90,52 +74,6 @@ TEST_F(Acquire, DurationAndGainShapeTheRun) {
 }
 
 #ifdef AXI_TOOL_HDF5
-namespace {
-
-std::string TextAttribute(hid_t dataset, const char* name) {
-  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
-  if (attribute < 0) return "<missing>";
-  const hid_t type = H5Aget_type(attribute);
-  std::string text;
-  if (H5Tis_variable_str(type) > 0) {
-    char* value = nullptr;
-    H5Aread(attribute, type, &value);
-    text = value != nullptr ? value : "";
-    H5free_memory(value);
-  }
-  H5Tclose(type);
-  H5Aclose(attribute);
-  return text;
-}
-
-std::vector<double> DoubleAttribute(hid_t dataset, const char* name) {
-  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
-  if (attribute < 0) return {};
-  const hid_t space = H5Aget_space(attribute);
-  std::vector<double> values(static_cast<std::size_t>(H5Sget_simple_extent_npoints(space)));
-  H5Aread(attribute, H5T_NATIVE_DOUBLE, values.data());
-  H5Sclose(space);
-  H5Aclose(attribute);
-  return values;
-}
-
-std::vector<std::string> TextListAttribute(hid_t dataset, const char* name) {
-  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
-  if (attribute < 0) return {};
-  const hid_t space = H5Aget_space(attribute);
-  std::vector<char*> values(static_cast<std::size_t>(H5Sget_simple_extent_npoints(space)));
-  const hid_t type = H5Aget_type(attribute);
-  H5Aread(attribute, type, values.data());
-  std::vector<std::string> texts(values.begin(), values.end());
-  H5Dvlen_reclaim(type, space, H5P_DEFAULT, values.data());
-  H5Tclose(type);
-  H5Sclose(space);
-  H5Aclose(attribute);
-  return texts;
-}
-
-}  // namespace
-
 TEST_F(Acquire, Hdf5ReadsBackWithTheSameValuesAndAttributes) {
   const std::string h5 = dir.Path("run.h5");
   const std::string csv = dir.Path("run.csv");
@@ -148,36 +86,25 @@ TEST_F(Acquire, Hdf5ReadsBackWithTheSameValuesAndAttributes) {
   asCsv.insert(asCsv.end(), {"-o", csv});
   ASSERT_EQ(RunTool(asHdf5, description).exitCode, 0);
   ASSERT_EQ(RunTool(asCsv, description).exitCode, 0);
-  const auto rows = CsvRows(ReadFile(csv), nullptr);
+  const auto rows = ReadCsv(ReadFile(csv)).rows;
 
-  const hid_t file = H5Fopen(h5.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
-  ASSERT_GE(file, 0);
-  const hid_t dataset = H5Dopen2(file, "acquisition", H5P_DEFAULT);
-  ASSERT_GE(dataset, 0);
-  const hid_t space = H5Dget_space(dataset);
-  hsize_t dims[2] = {0, 0};
-  ASSERT_EQ(H5Sget_simple_extent_ndims(space), 2);
-  H5Sget_simple_extent_dims(space, dims, nullptr);
-  EXPECT_EQ(dims[0], 2u);
-  ASSERT_EQ(dims[1], 3000u);
-  std::vector<double> values(2 * 3000);
-  ASSERT_GE(H5Dread(dataset, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+  const Hdf5Recording file = ReadHdf5(h5, false);
+  ASSERT_TRUE(file.opened);
+  EXPECT_EQ(file.channels, 2u);
+  ASSERT_EQ(file.scans, 3000u);
   for (std::size_t k = 0; k < 3000; ++k) {
-    ASSERT_EQ(values[k], VoltsOfCode(100.0 + k)) << "sample " << k;  // exact: codes in volts
-    ASSERT_NEAR(values[3000 + k], 1.25, kStep);
-    ASSERT_NEAR(values[k], rows[k][1], 1e-4);  // the CSV shows the same value, rounded
+    ASSERT_EQ(file.At(0, k), VoltsOfCode(100.0 + k)) << "sample " << k;  // exact: codes in volts
+    ASSERT_NEAR(file.At(1, k), 1.25, kStep);
+    ASSERT_NEAR(file.At(0, k), rows[k][1], 1e-4);  // the CSV shows the same value, rounded
   }
-  EXPECT_EQ(DoubleAttribute(dataset, "rate_hz"), std::vector<double>{1000.0});
-  EXPECT_EQ(DoubleAttribute(dataset, "range_v"), (std::vector<double>{-10.0, 10.0}));
-  EXPECT_EQ(TextAttribute(dataset, "units"), "V");
-  EXPECT_EQ(TextAttribute(dataset, "board"), "LB");
-  EXPECT_EQ(TextAttribute(dataset, "model"), "KR1108");
-  EXPECT_EQ(TextListAttribute(dataset, "channel_names"), (std::vector<std::string>{"ai1", "ai2"}));
-  EXPECT_TRUE(std::regex_match(TextAttribute(dataset, "start_time"),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)")));
-  H5Sclose(space);
-  H5Dclose(dataset);
-  H5Fclose(file);
+  EXPECT_EQ(file.rate, 1000.0);
+  EXPECT_EQ(file.range, (std::vector<double>{-10.0, 10.0}));
+  EXPECT_EQ(file.units, "V");
+  EXPECT_EQ(file.board, "LB");
+  EXPECT_EQ(file.model, "KR1108");
+  EXPECT_EQ(file.channelNames, (std::vector<std::string>{"ai1", "ai2"}));
+  EXPECT_TRUE(
+      std::regex_match(file.startTime, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)")));
 }
 #endif
 
@@ -248,16 +175,8 @@ TEST_F(Acquire, PlotIsAnSvgWithOneTracePerChannelAndALegend) {
                                description);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string svg = ReadFile(svgPath);
-  SvgContent content;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetUserData(parser, &content);
-  XML_SetElementHandler(parser, StartElement, EndElement);
-  XML_SetCharacterDataHandler(parser, CharacterData);
-  const bool parsed =
-      XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) != XML_STATUS_ERROR;
-  const std::string error = parsed ? "" : XML_ErrorString(XML_GetErrorCode(parser));
-  XML_ParserFree(parser);
-  ASSERT_TRUE(parsed) << error;
+  const SvgContent content = ParsedSvg(svg);
+  ASSERT_FALSE(HasFailure()) << "the plot is not well-formed XML";
   EXPECT_EQ(content.traces, 3);
   EXPECT_EQ(content.traceChannels, (std::vector<std::string>{"ai1", "ai2", "ai3"}));
   for (const char* label : {"ai1", "ai2", "ai3", "time (s)", "voltage (V)"}) {
@@ -311,7 +230,7 @@ TEST_F(Acquire, CtrlCEndsAContinuousRunKeepingEverySampleRead) {
               });
   ASSERT_TRUE(interrupted);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  const auto rows = CsvRows(r.out, nullptr);
+  const auto rows = ReadCsv(r.out).rows;
   ASSERT_GE(rows.size(), 300u);
   EXPECT_EQ(SummaryCount(r.err), rows.size());
   EXPECT_NE(r.err.find("stopped by Ctrl-C"), std::string::npos);

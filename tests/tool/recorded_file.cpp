@@ -15,17 +15,31 @@ namespace tooltest {
 #ifdef AXI_TOOL_HDF5
 namespace {
 
+// A variable-length text attribute ("" when it is missing or of another type).
 std::string Text(hid_t dataset, const char* name) {
   const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
   if (attribute < 0) return "";
   const hid_t type = H5Aget_type(attribute);
-  char* value = nullptr;
   std::string text;
-  if (H5Aread(attribute, type, &value) >= 0 && value != nullptr) text = value;
-  H5free_memory(value);
+  if (H5Tis_variable_str(type) > 0) {
+    char* value = nullptr;
+    if (H5Aread(attribute, type, &value) >= 0 && value != nullptr) text = value;
+    H5free_memory(value);
+  }
   H5Tclose(type);
   H5Aclose(attribute);
   return text;
+}
+
+std::vector<double> Doubles(hid_t dataset, const char* name) {
+  const hid_t attribute = H5Aopen(dataset, name, H5P_DEFAULT);
+  if (attribute < 0) return {};
+  const hid_t space = H5Aget_space(attribute);
+  std::vector<double> values(static_cast<std::size_t>(H5Sget_simple_extent_npoints(space)));
+  H5Aread(attribute, H5T_NATIVE_DOUBLE, values.data());
+  H5Sclose(space);
+  H5Aclose(attribute);
+  return values;
 }
 
 std::vector<std::string> Texts(hid_t dataset, const char* name) {
@@ -76,8 +90,13 @@ Hdf5Recording ReadHdf5(const std::string& path, bool swmr) {
     H5Sclose(space);
     r.channelNames = Texts(dataset, "channel_names");
     r.startTime = Text(dataset, "start_time");
-    r.rate = Number<double>(dataset, "rate_hz", H5T_NATIVE_DOUBLE);
+    const std::vector<double> rate = Doubles(dataset, "rate_hz");
+    r.rate = rate.size() == 1 ? rate[0] : std::nan("");
     r.firstScan = Number<uint64_t>(dataset, "first_scan", H5T_NATIVE_UINT64);
+    r.range = Doubles(dataset, "range_v");
+    r.units = Text(dataset, "units");
+    r.board = Text(dataset, "board");
+    r.model = Text(dataset, "model");
     H5Dclose(dataset);
   }
   H5Fclose(file);

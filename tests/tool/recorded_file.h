@@ -15,8 +15,10 @@ struct Hdf5Recording {
   std::vector<double> values;  // channel-major: values[c * scans + k]
   std::vector<std::string> channelNames;
   std::string startTime;
-  double rate = 0.0;
+  double rate = 0.0;  // NaN unless the attribute holds one value
   uint64_t firstScan = 0;
+  std::vector<double> range;  // minimum and maximum, in units
+  std::string units, board, model;
 
   double At(std::size_t channel, std::size_t scan) const { return values[channel * scans + scan]; }
 };

@@ -71,15 +71,7 @@ class CsvWriter : public RecordWriter {
     file_.Close();
   }
 
-  void Abandon() override {
-    try {
-      // A pipe cannot be cut back: its reader sees the stream end in the partial row.
-      if (file_.Size() != complete_) file_.Truncate(complete_);
-      file_.Close();
-    } catch (const ToolError&) {
-      // The failure that ended the recording is the one reported.
-    }
-  }
+  void Abandon() override { file_.Abandon(complete_); }
 
   uint64_t Scans() const override { return scans_; }
 

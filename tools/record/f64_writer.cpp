@@ -56,14 +56,7 @@ class F64Writer : public RecordWriter {
     file_.Close();
   }
 
-  void Abandon() override {
-    try {
-      if (file_.Size() != scans_ * ScanBytes()) file_.Truncate(scans_ * ScanBytes());
-      file_.Close();
-    } catch (const ToolError&) {
-      // The failure that ended the recording is the one reported.
-    }
-  }
+  void Abandon() override { file_.Abandon(scans_ * ScanBytes()); }
 
   uint64_t Scans() const override { return scans_; }
 

@@ -102,4 +102,13 @@ void OutputFile::Close() {
   if (AXI_CLOSE(fd) != 0) Fail(errno);
 }
 
+void OutputFile::Abandon(uint64_t complete) {
+  try {
+    if (size_ != complete) Truncate(complete);
+    Close();
+  } catch (const ToolError&) {
+    // The caller reports the failure that ended the writing.
+  }
+}
+
 }  // namespace axitool

@@ -27,6 +27,10 @@ class OutputFile {
   bool Truncate(uint64_t size);
   void Sync();   // to the disk; throws like Write
   void Close();  // throws like Write
+  // After a failed write: cuts the file back to its first `complete` bytes and closes it,
+  // without throwing, for the failure that ended the writing is the one reported. Standard
+  // output cannot be cut back: its reader sees the stream end in the partial part.
+  void Abandon(uint64_t complete);
 
   uint64_t Size() const { return size_; }
   const std::string& Name() const { return name_; }  // the path, or "standard output"
