@@ -9,6 +9,7 @@ import tempfile
 import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common import utils
 from selenium.webdriver.support.ui import WebDriverWait
 
 # Board PANEL0: analog inputs with known signals, an output wired back to input 4, a
@@ -94,6 +95,17 @@ def panel(tmp_path):
     p.close()
 
 
+class LoopbackService(Service):
+    """chromedriver reached at 127.0.0.1: a machine without /etc/hosts has no "localhost"."""
+
+    @property
+    def service_url(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def is_connectable(self):
+        return utils.is_connectable(self.port, host="127.0.0.1")
+
+
 @pytest.fixture(scope="session")
 def browser():
     options = webdriver.ChromeOptions()
@@ -105,7 +117,7 @@ def browser():
     if os.geteuid() == 0:  # Chromium refuses to run as root with its sandbox
         options.add_argument("--no-sandbox")
     options.binary_location = "/usr/bin/chromium"
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = webdriver.Chrome(service=LoopbackService("/usr/bin/chromedriver"), options=options)
     yield driver
     driver.quit()
 

@@ -66,9 +66,13 @@ TEST_F(Outputs, GenerateReachesTheOutputsThroughTheLoopback) {
 
 TEST_F(Outputs, GenerateFromAFilePlaysItsSamples) {
   const std::string file = dir.Write("wave.csv", "volts\n1.0\n-2.0\n0.5\n4.0\n");
+  // At real speed: a run of a few scans at 20 times real speed may fill the recording's
+  // buffers before a slow (sanitizer) build's reader has started.
+  std::string realSpeed = kBenchDescription;
+  realSpeed.replace(realSpeed.find("\"speed\": 20"), 11, "\"speed\": 1");
   const ToolResult r = RunTool({"generate", "-b", "LB", "--shape", "file", "--file", file, "-r",
                                 "1000", "--record", "0", "-o", dir.Path("rec.csv")},
-                               description);
+                               dir.Write("real_speed.json", realSpeed));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("4 samples per channel generated"), std::string::npos) << r.err;
 }
