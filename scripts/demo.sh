@@ -14,4 +14,4 @@ if [ $# -gt 0 ]; then
   exec "$tool" "$@"
 fi
 exec "$tool" acquire --board SIM0 --channels 0:3 --rate 10000 --duration 2 \
-  -o acquisition.csv --plot acquisition.svg
+  -o acquisition.csv --plot acquisition.svg --overwrite
