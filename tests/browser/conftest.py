@@ -5,6 +5,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 
 import pytest
 from selenium import webdriver
@@ -106,20 +107,47 @@ class LoopbackService(Service):
         return utils.is_connectable(self.port, host="127.0.0.1")
 
 
+def start_chromium(port):
+    """Headless Chromium with its DevTools on 127.0.0.1:port, started here so chromedriver
+    attaches to that address: launched by chromedriver, it would be reached at "localhost",
+    which a machine without /etc/hosts cannot resolve."""
+    arguments = ["/usr/bin/chromium", "--headless", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--window-size=1300,1500",
+                 "--remote-debugging-address=127.0.0.1", f"--remote-debugging-port={port}",
+                 "--user-data-dir=" + tempfile.mkdtemp(prefix="axi-chromium-")]
+    if os.geteuid() == 0:  # Chromium refuses to run as root with its sandbox
+        arguments.append("--no-sandbox")
+    chromium = subprocess.Popen(arguments + ["about:blank"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30.0
+    while not utils.is_connectable(port, host="127.0.0.1"):
+        if chromium.poll() is not None or time.monotonic() > deadline:
+            chromium.kill()
+            pytest.fail(f"Chromium did not open its DevTools port {port}")
+        time.sleep(0.05)
+    return chromium
+
+
 @pytest.fixture(scope="session")
 def browser():
+    port = utils.free_port()
+    chromium = start_chromium(port)
     options = webdriver.ChromeOptions()
-    for argument in ["--headless", "--disable-gpu", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--window-size=1300,1500",
-                     "--user-data-dir=" + tempfile.mkdtemp(prefix="axi-chromium-")]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:  # Chromium refuses to run as root with its sandbox
-        options.add_argument("--no-sandbox")
-    options.binary_location = "/usr/bin/chromium"
-    driver = webdriver.Chrome(service=LoopbackService("/usr/bin/chromedriver"), options=options)
+    options.debugger_address = f"127.0.0.1:{port}"
+    try:
+        driver = webdriver.Chrome(service=LoopbackService("/usr/bin/chromedriver"),
+                                  options=options)
+    except Exception:
+        chromium.kill()
+        raise
     yield driver
     driver.quit()
+    chromium.terminate()
+    try:
+        chromium.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        chromium.kill()
 
 
 class Page:
