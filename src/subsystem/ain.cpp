@@ -459,11 +459,6 @@ void AxAinSubsystem::Stop(bool orderly) {
   }
 }
 
-void AxAinSubsystem::RecordError(int code) {
-  int none = 0;
-  m_PendingError.compare_exchange_strong(none, code);  // a code already waiting is kept
-}
-
 void AxAinSubsystem::QueueGap(int code) {
   {
     std::lock_guard<std::mutex> lock(m_QueueLock);
@@ -481,7 +476,7 @@ bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
   if (!recycle) {
     const int freed = m_BufferAddresses.Free(buffer);
     if (freed != 0) {
-      RecordError(TraceVxError(freed));
+      RecordPendingError(TraceVxError(freed));
       return false;
     }
     Trace("    **** BufferDoneHandler - VX buffer NOT re-queued");
@@ -489,7 +484,7 @@ bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
   }
   const int queued = vxDaPutBuffer(m_Handle, buffer);
   if (queued != 0) {
-    RecordError(TraceVxError(queued));
+    RecordPendingError(TraceVxError(queued));
     // Taken off the done queue, the buffer is ours alone: it is offered once more, then
     // given back to the buffer library, so a refusal never leaks it.
     if (vxDaPutBuffer(m_Handle, buffer) != 0) {
@@ -505,7 +500,7 @@ bool AxAinSubsystem::ReturnDriverBuffer(VxBufferHandle buffer, bool recycle) {
 
 void AxAinSubsystem::FreeUnread(VxBufferHandle buffer) {
   const int result = m_BufferAddresses.Free(buffer);
-  if (result != 0) RecordError(TraceVxError(result));
+  if (result != 0) RecordPendingError(TraceVxError(result));
 }
 
 void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
@@ -515,7 +510,7 @@ void AxAinSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
   VxBufferHandle buffer = 0;
   const int taken = vxDaGetBuffer(m_Handle, &buffer);
   if (taken != 0) {
-    RecordError(TraceVxError(taken));
+    RecordPendingError(TraceVxError(taken));
     return;
   }
   if (buffer == 0) return;  // the done queue was empty: nothing arrived

@@ -197,7 +197,6 @@ class AxAinSubsystem : public AxSubsystem {
   void StartAcquisition(bool keepQueued);
 
   // Notification-thread helpers.
-  void RecordError(int code);
   // Appends a gap marker, unless the queue already ends with one (one gap however many
   // buffers it spans), and wakes a waiting read.
   void QueueGap(int code);

@@ -154,17 +154,13 @@ void AxAoutSubsystem::WaitForIdle() {
   }
 }
 
-void AxAoutSubsystem::ReportRunThatRanDry() {
+void AxAoutSubsystem::EndRunThatRanDry() {
   m_ContinuousRun = ContinuousRun::RanDry;
   // The run is over: what it played and what was queued too late go back to the buffer
   // library now; a failure there is reported by the next write.
   const int flushed = FlushBuffers();
-  if (flushed != 0) {
-    int none = 0;
-    m_PendingError.compare_exchange_strong(none, flushed);
-  }
+  if (flushed != 0) RecordPendingError(flushed);
   m_State = SubsystemState::Configured;
-  throw AxException(AXI_E_FIFO_UNDERFLOW);
 }
 
 void AxAoutSubsystem::FinishFiniteOutput() {
@@ -246,12 +242,9 @@ bool AxAoutSubsystem::Write(WriteShape shape, const double* data, unsigned chann
   // A continuous run the task started: the driver, not a notification that may still be
   // on its way, tells whether it still plays.
   if (m_ContinuousRun == ContinuousRun::Playing && RunState() == kRunStateIdle) {
-    try {
-      ReportRunThatRanDry();
-    } catch (...) {
-      *queuedBuffers = QueuedBuffers();
-      throw;
-    }
+    EndRunThatRanDry();
+    *queuedBuffers = QueuedBuffers();
+    throw AxException(AXI_E_FIFO_UNDERFLOW);
   }
   // While such a run plays, or after its running dry was reported, the task keeps its
   // clock: the end of that run never turns later writes into single values.
@@ -317,8 +310,7 @@ bool AxAoutSubsystem::QueueOutputBuffer(const double* data, unsigned channelCoun
   const int pointerResult = vxMemGetBufferPtr(buffer.Get(), &raw);
   if (pointerResult != 0) {
     Trace("VX error = ", pointerResult);
-    int none = 0;
-    m_PendingError.compare_exchange_strong(none, pointerResult);
+    RecordPendingError(pointerResult);
     return false;
   }
 
@@ -374,8 +366,7 @@ void AxAoutSubsystem::BufferDoneHandler(unsigned, uint64_t, int64_t) {
   }
   if (result != 0) {
     Trace("VX error = ", result);
-    int none = 0;
-    m_PendingError.compare_exchange_strong(none, result);
+    RecordPendingError(result);
   }
 }
 

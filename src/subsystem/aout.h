@@ -78,8 +78,9 @@ class AxAoutSubsystem : public AxSubsystem {
   // 1080 when the task is being closed.
   void WaitForIdle();
   // A continuous run the task started that the driver no longer plays: the output ran dry.
-  // Reported once (1008); the task stays clocked, so later writes queue for a new start.
-  void ReportRunThatRanDry();
+  // Takes its buffers back; the caller reports it once (1008). The task stays clocked, so
+  // later writes queue for a new start.
+  void EndRunThatRanDry();
   // The end of a finite output a write started: waits for it to play out, then flushes.
   void FinishFiniteOutput();
   // Under m_Lock: takes every finished buffer back and frees it; the count becomes 0.

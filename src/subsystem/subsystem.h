@@ -166,6 +166,11 @@ class AxSubsystem {
   // Reads and clears the pending error in one atomic step, so no code stored by the
   // notification thread in between is lost.
   int TakePendingError() { return m_PendingError.exchange(0); }
+  // Stores a run-time failure for the host's next report; a code already waiting is kept.
+  void RecordPendingError(int code) {
+    int none = 0;
+    m_PendingError.compare_exchange_strong(none, code);
+  }
   void SetRawFormat(bool raw) { m_RawFormat = raw; }
 
   // Triggering.

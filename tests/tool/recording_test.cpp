@@ -29,6 +29,15 @@ using namespace tooltest;
 
 namespace {
 
+// The file endings of the formats this build records.
+std::vector<std::string> RecordedExtensions() {
+  std::vector<std::string> extensions = {"csv"};
+#ifdef AXI_TOOL_HDF5
+  extensions.push_back("h5");
+#endif
+  return extensions;
+}
+
 // In real time: the endings are about wall time (flush periods, signals mid-run).
 // Channel 0 is a ramp of one code per sample, so any gap or repeat shows.
 constexpr const char* kRealTimeDescription = R"({
@@ -193,11 +202,7 @@ TEST_F(Recording, AFullDiskEndsTheRunWithOneMessageAndAFileThatAgreesWithTheSumm
     std::string path;
     ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
   } unmount{full};
-  std::vector<std::string> formats = {"csv"};
-#ifdef AXI_TOOL_HDF5
-  formats.push_back("h5");
-#endif
-  for (const std::string& format : formats) {
+  for (const std::string& format : RecordedExtensions()) {
     SCOPED_TRACE(format);
     const std::string path = full + "/full." + format;
     const ToolResult r = RunTool({"acquire", "-b", "REC", "-c", "0:15", "-r", "10000",
@@ -323,11 +328,7 @@ TEST_F(Recording, CsvTimesAreExactAndNamesUnique) {
 }
 
 TEST_F(Recording, SplitPartsJoinIntoOneUnbrokenRamp) {
-  std::vector<std::string> formats = {"csv"};
-#ifdef AXI_TOOL_HDF5
-  formats.push_back("h5");
-#endif
-  for (const std::string& format : formats) {
+  for (const std::string& format : RecordedExtensions()) {
     SCOPED_TRACE(format);
     const std::string path = dir.Path("split." + format);
     const ToolResult r = RunTool(

@@ -27,6 +27,18 @@ struct Segment {
   double min, max, sum, sumOfSquares;
 };
 
+// Samples from..n-1 added one at a time: the whole segment without vectors, or the tail
+// the vectors leave.
+void AddSamples(Segment& r, const double* x, unsigned from, unsigned n) {
+  for (unsigned i = from; i < n; ++i) {
+    const double v = x[i];
+    r.min = std::min(r.min, v);
+    r.max = std::max(r.max, v);
+    r.sum += v;
+    r.sumOfSquares += v * v;
+  }
+}
+
 #if defined(__SSE2__)
 // Two vectors of two samples each, so four samples are in flight a step; the order of
 // the additions is fixed, so the result does not depend on the compiler's choices.
@@ -55,25 +67,13 @@ Segment SegmentStats(const double* x, unsigned n) {
   r.sum = lanes[0] + lanes[1];
   _mm_storeu_pd(lanes, _mm_add_pd(q0, q1));
   r.sumOfSquares = lanes[0] + lanes[1];
-  for (; i < n; ++i) {
-    const double v = x[i];
-    r.min = std::min(r.min, v);
-    r.max = std::max(r.max, v);
-    r.sum += v;
-    r.sumOfSquares += v * v;
-  }
+  AddSamples(r, x, i, n);
   return r;
 }
 #else
 Segment SegmentStats(const double* x, unsigned n) {
   Segment r{x[0], x[0], 0.0, 0.0};
-  for (unsigned i = 0; i < n; ++i) {
-    const double v = x[i];
-    r.min = std::min(r.min, v);
-    r.max = std::max(r.max, v);
-    r.sum += v;
-    r.sumOfSquares += v * v;
-  }
+  AddSamples(r, x, 0, n);
   return r;
 }
 #endif
