@@ -18,6 +18,7 @@
 
 #include "engine/scan_sampler.h"
 #include "engine/trigger_watch.h"
+#include "engine/triggered_scan.h"
 
 namespace vxsim {
 
@@ -47,10 +48,12 @@ struct StreamRun {
   // Until its start trigger comes the run only looks for it, tick by tick; the tick it
   // comes at becomes tick 0 (`start` moves there).
   TriggerWatch trigger;
-  // An input's reference trigger: once it came, the run ends at tick `endTick`, after
-  // writing the scan of the tick before (the last of the post-trigger scans).
+  // An input's reference trigger: once it came, the run takes `scansLeft` more scans
+  // (the post-trigger scans) and ends at the tick after the last, once it is written.
   TriggerWatch reference;
-  uint64_t endTick = std::numeric_limits<uint64_t>::max();
+  uint64_t scansLeft = TriggeredScan::kNever;
+  // An input's triggered scan: groups of scans, one per retrigger.
+  TriggeredScan scan;
 
   // Input: the scan sampled at the last tick, written to the buffer at the next one;
   // `fifoWritten` of its words are in a buffer already.

@@ -67,6 +67,11 @@ const ValuePairs* Subsystem::Values(int cap) const {
 
 int Subsystem::Config() {
   if (running_) return Fail(VXE_BUSY, "the subsystem is running; stop it before configuring");
+  if (pending_.triggeredScanEnable != 0 && RetriggerSource(pending_) == VX_TRIG_SOFTWARE &&
+      !(pending_.retriggerFrequency > 0.0)) {
+    return Fail(VXE_INVALID_ARGUMENT,
+                "triggered scan with the internal retrigger needs a retrigger frequency");
+  }
   active_ = pending_;
   configured_ = true;
   std::fill(samplesTaken_.begin(), samplesTaken_.end(), 0);

@@ -71,12 +71,17 @@ class Subsystem {
   bool StreamIsInput() const { return stream_.input; }
   // A wrap-mode run never ends by itself.
   bool StreamWraps() const { return stream_.wrap; }
-  // The run waits for its start trigger: it follows real time, whatever the speed.
-  bool StreamAwaitsTrigger() const { return Streaming() && stream_.trigger.Waiting(); }
+  // The run waits for its start trigger, or between groups for a retrigger that is not
+  // the board's clock: it follows real time, whatever the speed.
+  bool StreamAwaitsTrigger() const {
+    return Streaming() && (stream_.trigger.Waiting() || (stream_.scan.Between(stream_.tick) &&
+                                                         stream_.scan.retrigger.Waiting()));
+  }
   // An edge at the trigger input (vxSimTrigger): a run waiting for an external start
-  // trigger begins at the next tick it reaches; one that began and waits for an external
-  // reference trigger takes it there. Ignored otherwise, as a board ignores an edge it is
-  // not waiting for (subsystem_trigger.cpp).
+  // trigger begins at the next tick it reaches; one between groups of a triggered scan
+  // with an external retrigger begins its next group there; one that waits for an
+  // external reference trigger takes it there. Ignored otherwise, as a board ignores an
+  // edge it is not waiting for (subsystem_trigger.cpp).
   void ExternalEdge();
   double NextTickTime() const { return stream_.TickTime(stream_.tick); }
   // Processes the run's ticks due by `target` (model time) and before `limit` (at
@@ -226,12 +231,23 @@ class Subsystem {
   bool TriggerInputHigh(double now) const;
   // The start trigger came at the current tick: it becomes tick 0 of the run.
   void BeginAtTrigger();
+  // A threshold watch compares as the start trigger does: through the DAC, at the gain of
+  // the channel's first entry.
+  void CompareAsTheStartTrigger(TriggerWatch& watch) const;
   // Looks for the reference trigger at the current tick; when it comes, the run's end
   // is set a post-trigger count of scans later.
   void WatchReference();
-  // The input's run reached its end after the reference trigger: the buffer in process
-  // is finished with the scans it holds and the run stops.
-  void EndAtReference(std::vector<unsigned>& messages);
+  // The input's run took its last scan (after the reference trigger, or with an orderly
+  // stop between groups): the buffer in process is finished with the scans it holds and
+  // the run stops.
+  void EndWithScansTaken(std::vector<unsigned>& messages);
+  // Triggered scan: the first group set up at the start, whether the retrigger comes at
+  // the current tick (looked at once per tick), a group beginning at it, and the ticks
+  // before an internal retrigger passed at once (false when none was passed).
+  void ArmTriggeredScan();
+  bool RetriggerComes();
+  void BeginGroup();
+  bool SkipToRetrigger(double target, double limit, bool atLimit);
 
   // Clocked runs (subsystem_stream.cpp).
   double RunRate() const;
@@ -262,6 +278,8 @@ class Subsystem {
   bool TickAllowed(uint64_t tick, double target, double limit, bool atLimit) const;
   Buffer* InputBuffer();
   void SampleScan();  // the scan of the current tick into the FIFO
+  // SampleScan, counted against the post-trigger scans, and on to the next tick.
+  void TakeScan();
   // The buffer holding the next output sample, finishing played buffers on the way;
   // null when the run ended.
   Buffer* OutputBuffer(std::vector<unsigned>& messages);

@@ -19,6 +19,17 @@ Settings DefaultSettings(const SubsystemDesc& desc) {
   return s;
 }
 
+int RetriggerSource(const Settings& settings) {
+  switch (settings.retriggerMode) {
+    case VX_RETRIG_INTERNAL:
+      return VX_TRIG_SOFTWARE;
+    case VX_RETRIG_EXTERNAL:
+      return VX_TRIG_EXTERNAL_POSITIVE;
+    default:
+      return settings.retriggerSource;
+  }
+}
+
 double KeptGain(const SubsystemDesc& desc, double requested) {
   if (desc.gains.empty()) return requested;
   double best = desc.gains.front();

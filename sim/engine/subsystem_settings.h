@@ -91,6 +91,11 @@ struct Settings {
 // channel list (channel 0, gain 1), the described range, internal clock at 1 kHz.
 Settings DefaultSettings(const SubsystemDesc& desc);
 
+// The trigger code a triggered scan's later groups wait for: the retrigger mode decides
+// (internal: the retrigger clock, 300; external: a rising edge, 301), or with mode 1302
+// the source last set.
+int RetriggerSource(const Settings& settings);
+
 // Frequency every clocked subsystem starts with.
 constexpr double kDefaultClockFrequency = 1000.0;
 

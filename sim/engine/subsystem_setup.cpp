@@ -361,8 +361,8 @@ int Subsystem::SetTriggeredScanEnable(int enable) {
 
 int Subsystem::SetTriggeredScanCount(unsigned count) {
   if (!Has(23)) return Fail(VXE_NOT_SUPPORTED, "triggered scan needs capability 23");
-  if (count > Capability(88)) {
-    return Fail(VXE_INVALID_ARGUMENT, "the scan count must be at most " + Num(Capability(88)));
+  if (count == 0 || count > Capability(88)) {
+    return Fail(VXE_INVALID_ARGUMENT, "the scan count must be 1 to " + Num(Capability(88)));
   }
   pending_.triggeredScanCount = count;
   return VX_OK;
@@ -389,6 +389,11 @@ int Subsystem::SetRetriggerMode(int mode) {
 
 int Subsystem::SetRetriggerSource(int source) {
   if (!Has(92)) return Fail(VXE_NOT_SUPPORTED, "the retrigger source needs capability 92");
+  // Software is the board's retrigger clock; the threshold sources use the start trigger's
+  // comparator, so they need its capabilities.
+  static constexpr int kRetriggerCaps[5] = {0, 0, 0, 18, 19};
+  const int r = CheckTriggerCode(static_cast<unsigned>(source), kRetriggerCaps);
+  if (r != VX_OK) return r;
   pending_.retriggerSource = source;
   return VX_OK;
 }

@@ -140,8 +140,11 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
   const std::size_t before = messages.size();
   double reached = -std::numeric_limits<double>::infinity();
   uint64_t steps = 0;
+  // A run that begins to wait for a retrigger returns: the caller keeps a waiting run to
+  // real time, which an unbounded target would pass.
+  const bool awaited = StreamAwaitsTrigger();
   while (Streaming() && messages.size() == before && steps++ < kMostStepsAtOnce &&
-         TickAllowed(stream_.tick, target, limit, atLimit)) {
+         (awaited || !StreamAwaitsTrigger()) && TickAllowed(stream_.tick, target, limit, atLimit)) {
     if (stream_.trigger.Waiting()) {
       reached = stream_.TickTime(stream_.tick);
       if (!TriggerComes(stream_.trigger, ThresholdLevel())) {
@@ -157,11 +160,19 @@ double Subsystem::StreamTicks(double target, double limit, bool atLimit,
       continue;
     }
     WatchReference();
-    // A threshold reference is looked for tick by tick; a batch never passes the end.
+    if (SkipToRetrigger(target, limit, atLimit)) {
+      reached = stream_.TickTime(stream_.tick - 1);
+      continue;
+    }
+    // A threshold reference is looked for tick by tick; a batch never passes the last
+    // post-trigger scan, nor the end of a triggered scan's group (every tick of a batch
+    // takes a scan).
     uint64_t allowed = AllowedTicks(target, limit, atLimit);
     if (stream_.reference.source == TriggerSource::kThreshold) allowed = 0;
-    if (stream_.endTick != std::numeric_limits<uint64_t>::max()) {
-      allowed = std::min(allowed, stream_.endTick - std::min(stream_.endTick, stream_.tick));
+    allowed = std::min(allowed, stream_.scansLeft);
+    if (stream_.scan.on) {
+      allowed = std::min(allowed, stream_.scan.groupEnd - std::min(stream_.scan.groupEnd,
+                                                                   stream_.tick));
     }
     const uint64_t batch = InputBatch(allowed);
     if (batch > 0) {
@@ -261,7 +272,13 @@ void Subsystem::EndInputBatch(const PendingFill& fill) {
   Buffer& buffer = *inProcess.front();
   buffer.valid += static_cast<unsigned>(fill.count * active_.channelList.size());
   stream_.tick += fill.count;
+  if (stream_.scansLeft != TriggeredScan::kNever) stream_.scansLeft -= fill.count;
+  TakeScan();
+}
+
+void Subsystem::TakeScan() {
   SampleScan();
+  if (stream_.scansLeft != TriggeredScan::kNever) --stream_.scansLeft;
   ++stream_.tick;
 }
 
@@ -298,13 +315,26 @@ void Subsystem::InputTick(std::vector<unsigned>& messages, bool waitForBuffers) 
     }
   }
   stream_.starved = false;
-  if (stream_.tick >= stream_.endTick) {
-    EndAtReference(messages);  // the last post-trigger scan is written
+  if (stream_.scansLeft == 0) {
+    EndWithScansTaken(messages);  // the last post-trigger scan is written
     return;
   }
+  if (stream_.scan.Between(stream_.tick)) {
+    // No scan comes before the next group: an orderly stop ends the run here.
+    if (stream_.stopping) {
+      EndWithScansTaken(messages);
+      return;
+    }
+    if (!RetriggerComes()) {
+      stream_.fifoFull = false;  // a tick between groups samples nothing
+      stream_.fifoWritten = 0;
+      ++stream_.tick;
+      return;
+    }
+    BeginGroup();  // this tick takes the group's first scan
+  }
   RefreshLevels();
-  SampleScan();
-  ++stream_.tick;
+  TakeScan();
 }
 
 void Subsystem::EndStarvedRun(std::vector<unsigned>& messages) {

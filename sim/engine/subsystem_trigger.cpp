@@ -1,6 +1,10 @@
-// Start and reference triggers of clocked runs: which triggers a run watches for, the
-// level a threshold compares with, and the tick at which a trigger comes. Runs under the
+// Start and reference triggers and triggered scans of clocked runs: which triggers a run
+// watches for, the level a threshold compares with, and the tick at which a trigger or a
+// retrigger comes. Runs under the
 // simulator's lock, called from the run's ticks (subsystem_stream.cpp).
+#include <algorithm>
+#include <limits>
+
 #include "engine/board.h"
 #include "engine/subsystem.h"
 
@@ -34,24 +38,83 @@ TriggerWatch WatchFor(unsigned code, int channel, double level) {
 void Subsystem::ArmTriggers() {
   stream_.trigger = WatchFor(active_.trigger, active_.thresholdChannel, active_.thresholdLevel);
   stream_.reference = TriggerWatch{};
-  stream_.endTick = std::numeric_limits<uint64_t>::max();
+  stream_.scansLeft = TriggeredScan::kNever;
+  stream_.scan = TriggeredScan{};
   if (!Is(VX_SS_AI)) {
-    // Only an input has a channel to watch, and a reference trigger to end on.
+    // Only an input has a channel to watch, a reference trigger to end on and scans to
+    // group.
     if (stream_.trigger.source == TriggerSource::kThreshold) stream_.trigger = TriggerWatch{};
     return;
   }
   stream_.reference = WatchFor(active_.referenceTrigger, active_.referenceThresholdChannel,
                                active_.referenceThresholdLevel);
-  TriggerWatch& start = stream_.trigger;
+  CompareAsTheStartTrigger(stream_.trigger);
+  if (active_.triggeredScanEnable != 0) ArmTriggeredScan();
+}
+
+void Subsystem::CompareAsTheStartTrigger(TriggerWatch& watch) const {
   // A board's own comparator sees the input. The DAC's comparator sees the amplified
   // input: its level is the host's level times the gain of the channel's first entry.
-  if (start.source != TriggerSource::kThreshold || ComparesLevelsItself()) return;
+  if (watch.source != TriggerSource::kThreshold || ComparesLevelsItself()) return;
   for (const ChannelListEntry& entry : active_.channelList) {
-    if (entry.channel == start.channel) {
-      start.gain = entry.gain;
+    if (entry.channel == watch.channel) {
+      watch.gain = entry.gain;
       break;
     }
   }
+}
+
+void Subsystem::ArmTriggeredScan() {
+  TriggeredScan& scan = stream_.scan;
+  const int source = RetriggerSource(active_);
+  const double frequency = active_.retriggerFrequency;
+  if (source == VX_TRIG_SOFTWARE) {
+    if (!(frequency > 0.0)) return;  // refused by vxDaConfig: nothing would retrigger
+    scan.internal = true;
+    // Faster than the sample clock, a retrigger comes at every tick: groups follow each
+    // other without a gap, as at the clock rate itself.
+    scan.ticksPerRetrigger = std::max(1.0, stream_.rate / frequency);
+    scan.slackTicks = kTimeSlack * stream_.rate;
+  } else {
+    // The threshold sources watch the start trigger's channel and level.
+    scan.retrigger = WatchFor(static_cast<unsigned>(source), active_.thresholdChannel,
+                              active_.thresholdLevel);
+    CompareAsTheStartTrigger(scan.retrigger);
+  }
+  scan.on = true;
+  scan.count = std::max(1u, active_.triggeredScanCount);
+  scan.BeginGroup(0);  // the first group begins with the run, at its start trigger
+}
+
+bool Subsystem::RetriggerComes() {
+  TriggeredScan& scan = stream_.scan;
+  if (scan.internal) return stream_.tick >= scan.nextStart;
+  return scan.retrigger.Waiting() && TriggerComes(scan.retrigger, ThresholdLevel());
+}
+
+void Subsystem::BeginGroup() {
+  stream_.scan.BeginGroup(stream_.tick);
+  // The next wait begins afresh: an edge during the group is not the next retrigger, and
+  // the value at its first tick is where the comparison begins.
+  TriggerWatch& watch = stream_.scan.retrigger;
+  watch.edge = false;
+  watch.seenOne = false;
+  watch.lookedAt = std::numeric_limits<uint64_t>::max();
+}
+
+bool Subsystem::SkipToRetrigger(double target, double limit, bool atLimit) {
+  // Between groups an internal retrigger's tick is known: the ticks before it sample
+  // nothing and pass at once, unless something is still to be done at one of them.
+  const TriggeredScan& scan = stream_.scan;
+  if (!scan.internal || !scan.Between(stream_.tick) || scan.nextStart <= stream_.tick ||
+      stream_.fifoFull || stream_.stopping || stream_.scansLeft == 0 ||
+      stream_.reference.source == TriggerSource::kThreshold) {
+    return false;
+  }
+  const uint64_t skip =
+      std::min(AllowedTicks(target, limit, atLimit), scan.nextStart - stream_.tick);
+  stream_.tick += skip;
+  return skip > 0;
 }
 
 bool Subsystem::ComparesLevelsItself() const {
@@ -118,11 +181,12 @@ void Subsystem::WatchReference() {
   TriggerWatch& reference = stream_.reference;
   if (!reference.Waiting() || !TriggerComes(reference, reference.level)) return;
   reference.source = TriggerSource::kNone;
-  // The scan of the trigger's tick is the first of the post-trigger scans.
-  stream_.endTick = stream_.tick + active_.postTriggerScanCount;
+  // The scan of the trigger's tick (or, between groups, the next scan) is the first of
+  // the post-trigger scans.
+  stream_.scansLeft = active_.postTriggerScanCount;
 }
 
-void Subsystem::EndAtReference(std::vector<unsigned>& messages) {
+void Subsystem::EndWithScansTaken(std::vector<unsigned>& messages) {
   if (!inProcess.empty() && inProcess.front()->valid > 0) {
     done.push_back(inProcess.front());
     inProcess.pop_front();
@@ -135,8 +199,16 @@ void Subsystem::EndAtReference(std::vector<unsigned>& messages) {
 
 void Subsystem::ExternalEdge() {
   if (!Streaming()) return;
-  TriggerWatch& watch = stream_.trigger.Waiting() ? stream_.trigger : stream_.reference;
-  if (watch.source == TriggerSource::kExternal) watch.edge = true;
+  // The edge goes to what the run waits for first: its start, a retrigger between
+  // groups, its reference.
+  TriggerWatch* watch = &stream_.reference;
+  if (stream_.trigger.Waiting()) {
+    watch = &stream_.trigger;
+  } else if (stream_.scan.Between(stream_.tick) &&
+             stream_.scan.retrigger.source == TriggerSource::kExternal) {
+    watch = &stream_.scan.retrigger;
+  }
+  if (watch->source == TriggerSource::kExternal) watch->edge = true;
 }
 
 }  // namespace vxsim

@@ -289,7 +289,9 @@ TEST_F(TriggerTest, RetriggerSourceAndModes) {
   const Case cases[] = {
       {true, false, false, 300, AXI_OK, {"1302 = 0"}, {"300 = 0"}, {"50 = 0"}},
       {true, false, false, 301, AXI_OK, {"1302 = 0"}, {"301 = 0"}, none},
-      {true, false, false, 777, AXI_OK, {"1302 = 0"}, {"777 = 0"}, none},
+      {true, false, false, 1200, AXI_OK, {"1302 = 0"}, {"1200 = 0"}, none},
+      // Passed on as it is; the board refuses a source it does not have.
+      {true, false, false, 777, VXE_INVALID_ARGUMENT, {"1302 = 0"}, {"777 = 4"}, none},
       {false, true, false, 300, AXI_OK, {"1300 = 0"}, none, {"50 = 0"}},
       {false, false, true, 301, AXI_OK, {"1301 = 0"}, none, none},
       {false, false, true, 300, 1079, none, none, none},

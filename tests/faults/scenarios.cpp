@@ -176,8 +176,10 @@ Scenario TriggeredAnalogInput() {
   steps.push_back(Action("AxiSetReferenceTrigger(external)", [](RunContext& c) {
     return AxiSetReferenceTrigger(&c.tasks[0], 0, 0, 10, 0.0, 0);
   }));
+  // Groups of 10 scans retriggered at 100 Hz on the 1 kHz clock follow each other without
+  // a gap, so the ramps read below run on.
   steps.push_back(Action("AxiSetTriggeredScan", [](RunContext& c) {
-    return AxiSetTriggeredScan(&c.tasks[0], 1, 0, 2, VX_TRIG_SOFTWARE, 100.0);
+    return AxiSetTriggeredScan(&c.tasks[0], 1, 0, 10, VX_TRIG_SOFTWARE, 100.0);
   }));
   steps.push_back(ContinuousTiming());
   steps.push_back(
