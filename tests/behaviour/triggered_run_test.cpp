@@ -155,5 +155,44 @@ TEST_F(TriggeredRunTest, AReferenceTriggerEndsTheRunAfterThePostTriggerScans) {
   }
 }
 
+struct RetriggerCase {
+  int source;
+  double frequency;
+  std::vector<unsigned> edgesAfter;  // ticks after which the host gives an edge
+  unsigned secondGroup;              // the tick the second group begins at
+};
+
+// Triggered scans of 5 scans: retriggered at 100 Hz the groups begin at ticks 0 and 10;
+// retriggered by rising edges, at the tick after each edge (the first edge comes during
+// the first group and is no retrigger). The first buffer (10 scans) holds two groups and
+// is full at the tick after the second group's last scan.
+class RetriggeredRun : public TriggeredRunTest,
+                       public testing::WithParamInterface<RetriggerCase> {};
+
+TEST_P(RetriggeredRun, TakesTheScanCountFromEachRetrigger) {
+  const RetriggerCase& c = GetParam();
+  ASSERT_EQ(AxiSetTriggeredScan(&task_, 1, 0, 5, c.source, c.frequency), AXI_OK);
+  ASSERT_EQ(AxiSubsystemStart(&task_), AXI_OK);
+  for (unsigned edge : c.edgesAfter) {
+    AdvanceTo(edge);
+    ASSERT_EQ(vxSimTrigger("SIM0", VX_SS_AI, 0), 0);
+  }
+  AdvanceTo(c.secondGroup + 4);
+  ExpectNothingYet();
+  AdvanceTo(c.secondGroup + 5);
+  std::vector<double> volts;
+  ASSERT_EQ(Read(&volts, 5.0), AXI_OK);
+  ASSERT_EQ(volts.size(), kScans);
+  for (unsigned i = 0; i < kScans; ++i) {
+    const unsigned tick = i < 5 ? i : c.secondGroup + i - 5;
+    EXPECT_NEAR(volts[i], SineAtTick(tick), kLsb) << "scan " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RetriggeredRun,
+    testing::Values(RetriggerCase{AXI_TRIGGER_SOURCE_SOFTWARE, 100.0, {}, 10},
+                    RetriggerCase{AXI_TRIGGER_SOURCE_EXTERNAL_POSITIVE, 0.0, {3, 40}, 41}));
+
 }  // namespace
 }  // namespace axi::testing_support
