@@ -1,7 +1,7 @@
 // Start and reference triggers and triggered scans of clocked runs: which triggers a run
 // watches for, the level a threshold compares with, and the tick at which a trigger or a
-// retrigger comes. Runs under the
-// simulator's lock, called from the run's ticks (subsystem_stream.cpp).
+// retrigger comes. Runs under the simulator's lock, called from the run's ticks
+// (subsystem_stream.cpp).
 #include <algorithm>
 #include <limits>
 
