@@ -53,6 +53,23 @@ def count(name: str, value: object, minimum: int = 1, maximum: int = _UINT32_MAX
     return _whole(name, value, minimum, maximum, "the count")
 
 
+def number(name: str, value: object, minimum: int = -_INT32_MAX - 1, maximum: int = _INT32_MAX) -> int:
+    """A whole number that the C parameter holds as it is (a signed 32-bit one unless told)."""
+    return _whole(name, value, minimum, maximum, "the value")
+
+
+def finite(name: str, value: object, what: str, minimum: float = -math.inf) -> float:
+    """A finite number, at least `minimum`: `what` names the quantity and its unit."""
+    try:
+        result = float(value)  # type: ignore[arg-type]
+    except (TypeError, ValueError):
+        raise ValueError(f"{name}={value!r}: {what} must be a number") from None
+    if isinstance(value, bool) or not math.isfinite(result) or result < minimum:
+        bound = "" if minimum == -math.inf else f" of {_number_text(minimum)} or more"
+        raise ValueError(f"{name}={value!r}: {what} must be a finite number{bound}")
+    return result
+
+
 def channel_numbers(channels: Channels, facts: SubsystemFacts, name: str = "channels") -> List[int]:
     """The channel numbers of a channel selection, in order.
 

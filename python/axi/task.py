@@ -441,11 +441,19 @@ class Task:
         self, type: int, polarity: int = TriggerPolarity.POSITIVE, level: float = 0.0
     ) -> None:
         """The start trigger: TriggerType, TriggerPolarity and, for a threshold, the level in volts."""
-        self._call("AxiSetTrigger", self._handle_pointer, int(type), int(polarity), float(level))
+        self._call(
+            "AxiSetTrigger",
+            self._handle_pointer,
+            _checks.number("type", type),
+            _checks.number("polarity", polarity),
+            _checks.finite("level", level, "the level in volts"),
+        )
 
     def set_trigger_threshold_channel(self, channel: int) -> None:
         """The channel whose level a threshold trigger compares."""
-        self._call("AxiSetTriggerThresholdChannel", self._handle_pointer, int(channel))
+        self._call(
+            "AxiSetTriggerThresholdChannel", self._handle_pointer, _checks.number("channel", channel)
+        )
 
     def set_reference_trigger(
         self,
@@ -459,11 +467,11 @@ class Task:
         self._call(
             "AxiSetReferenceTrigger",
             self._handle_pointer,
-            int(type),
-            int(polarity),
-            int(post_trigger_scans),
-            float(level),
-            int(threshold_channel),
+            _checks.number("type", type),
+            _checks.number("polarity", polarity),
+            _checks.count("post_trigger_scans", post_trigger_scans, 0),
+            _checks.finite("level", level, "the level in volts"),
+            _checks.number("threshold_channel", threshold_channel),
         )
 
     def set_triggered_scan(
@@ -480,9 +488,9 @@ class Task:
             self._handle_pointer,
             bool(enable),
             0,
-            int(scan_count),
-            int(retrigger_source),
-            float(frequency),
+            _checks.count("scan_count", scan_count, 0),
+            _checks.number("retrigger_source", retrigger_source),
+            _checks.finite("frequency", frequency, "the retrigger frequency in Hz", 0.0),
         )
 
     def trigger_settings(self) -> TriggerSettings:
@@ -494,8 +502,8 @@ class Task:
     ) -> TriggerSettings:
         """Sets the driver trigger code (a TriggerSource) and the second setting given, and
         returns both as they then are."""
-        code = c_uint(0 if trigger is None else int(trigger))
-        second = c_uint(0 if secondary is None else int(secondary))
+        code = c_uint(0 if trigger is None else _checks.count("trigger", trigger, 0))
+        second = c_uint(0 if secondary is None else _checks.count("secondary", secondary, 0))
         self._call(
             "AxiTriggerSettings",
             self._handle_pointer,
@@ -525,8 +533,10 @@ class Task:
         internal: Optional[bool] = None,
     ) -> ClockSettings:
         """Sets what is given and returns the clock settings as they then are."""
-        f = c_double(0.0 if frequency is None else float(frequency))
-        d = c_uint(0 if divider is None else int(divider))
+        f = c_double(
+            0.0 if frequency is None else _checks.finite("frequency", frequency, "the frequency in Hz")
+        )
+        d = c_uint(0 if divider is None else _checks.count("divider", divider, 0))
         i = c_ubyte(1 if internal else 0)
         self._call(
             "AxiClockSettings",
@@ -566,13 +576,14 @@ class Task:
         first = c_double(0.0)
         second = c_double(0.0)
         args = (byref(count), INDEX_COUNT_ONLY, byref(first), byref(second))
-        self._call("AxiSubsystemProperties", self._handle_pointer, int(capability), *args)
+        capability = _checks.number("capability", capability)
+        self._call("AxiSubsystemProperties", self._handle_pointer, capability, *args)
         values = []
         for index in range(1, count.value + 1):
             self._call(
                 "AxiSubsystemProperties",
                 self._handle_pointer,
-                int(capability),
+                capability,
                 byref(count),
                 index,
                 byref(first),
