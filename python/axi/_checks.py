@@ -53,6 +53,26 @@ def count(name: str, value: object, minimum: int = 1, maximum: int = _UINT32_MAX
     return _whole(name, value, minimum, maximum, "the count")
 
 
+def channel(value: object, facts: SubsystemFacts, name: str = "channel") -> int:
+    """One channel number, on the board."""
+    if isinstance(value, str):
+        raise ValueError(f"{name}={value!r}: give one channel number")
+    number_ = _whole(name, value, 0, _INT32_MAX, "a channel")
+    _check_on_board(name, value, number_, facts)
+    return number_
+
+
+def numbers_of(name: str, values: object, length: int, what: str) -> Tuple[float, ...]:
+    """Exactly `length` finite numbers."""
+    try:
+        items = list(values)  # type: ignore[call-overload]
+    except TypeError:
+        raise ValueError(f"{name}={values!r}: give {length} numbers") from None
+    if len(items) != length:
+        raise ValueError(f"{name}={values!r}: {length} numbers are needed, not {len(items)}")
+    return tuple(finite(name, item, what) for item in items)
+
+
 def number(name: str, value: object, minimum: int = -_INT32_MAX - 1, maximum: int = _INT32_MAX) -> int:
     """A whole number that the C parameter holds as it is (a signed 32-bit one unless told)."""
     return _whole(name, value, minimum, maximum, "the value")

@@ -534,11 +534,11 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiSubsystemSetChannelOption",
             self._handle_pointer,
-            int(channel),
-            float(addend),
-            float(multiplier),
-            int(current_source),
-            int(channel_option),
+            _checks.channel(channel, self._facts),
+            _checks.finite("addend", addend, "the addend"),
+            _checks.finite("multiplier", multiplier, "the multiplier"),
+            _checks.number("current_source", current_source),
+            _checks.number("channel_option", channel_option),
             bool(apply_scaling),
             bool(apply_driver_options),
         )
@@ -555,11 +555,11 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiStrainChannelSettings",
             self._handle_pointer,
-            int(channel),
-            int(bridge_config),
-            int(excitation_source),
-            float(excitation_voltage),
-            *_six(params),
+            _checks.channel(channel, self._facts),
+            _checks.number("bridge_config", bridge_config),
+            _checks.number("excitation_source", excitation_source),
+            _checks.finite("excitation_voltage", excitation_voltage, "the excitation in volts"),
+            *_checks.numbers_of("params", params, 6, "a parameter"),
         )
 
     def bridge_sensor_settings(
@@ -573,25 +573,25 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiBridgeSensorChannelSettings",
             self._handle_pointer,
-            int(channel),
-            int(excitation_source),
-            float(excitation_voltage),
-            *_six(params),
+            _checks.channel(channel, self._facts),
+            _checks.number("excitation_source", excitation_source),
+            _checks.finite("excitation_voltage", excitation_voltage, "the excitation in volts"),
+            *_checks.numbers_of("params", params, 6, "a parameter"),
         )
 
     def set_shunt_resistor(self, channel: int, enable: bool) -> None:
         """Connects or disconnects a channel's shunt resistor."""
-        self._call("AxiSetShuntResistor", self._handle_pointer, int(channel), bool(enable))
+        self._call("AxiSetShuntResistor", self._handle_pointer, _checks.channel(channel, self._facts), bool(enable))
 
     def thermocouple_settings(self, channel: int, thermocouple_type: int, filter_type: int) -> None:
         """A thermocouple channel: its type and the data filter."""
         self._call(
             "AxiThermocoupleChannelSettings",
             self._handle_pointer,
-            int(channel),
-            int(thermocouple_type),
+            _checks.channel(channel, self._facts),
+            _checks.number("thermocouple_type", thermocouple_type),
             0,
-            int(filter_type),
+            _checks.number("filter_type", filter_type),
         )
 
     def rtd_settings(
@@ -603,18 +603,18 @@ class AnalogInput(_AnalogTask):
         filter_type: int,
     ) -> None:
         """An RTD channel: type, wiring, the four coefficients and the data filter."""
-        d1, d2, d3, d4 = (float(c) for c in coefficients)
+        d1, d2, d3, d4 = _checks.numbers_of("coefficients", coefficients, 4, "a coefficient")
         self._call(
             "AxiRtdChannelSettings",
             self._handle_pointer,
-            int(channel),
-            int(rtd_type),
-            int(resistive_config),
+            _checks.channel(channel, self._facts),
+            _checks.number("rtd_type", rtd_type),
+            _checks.number("resistive_config", resistive_config),
             d1,
             d2,
             d3,
             d4,
-            int(filter_type),
+            _checks.number("filter_type", filter_type),
         )
 
     def thermistor_settings(
@@ -625,16 +625,16 @@ class AnalogInput(_AnalogTask):
         filter_type: int,
     ) -> None:
         """A thermistor channel: the three coefficients, wiring and the data filter."""
-        t1, t2, t3 = (float(c) for c in coefficients)
+        t1, t2, t3 = _checks.numbers_of("coefficients", coefficients, 3, "a coefficient")
         self._call(
             "AxiThermistorChannelSettings",
             self._handle_pointer,
-            int(channel),
+            _checks.channel(channel, self._facts),
             t1,
             t2,
             t3,
-            int(resistive_config),
-            int(filter_type),
+            _checks.number("resistive_config", resistive_config),
+            _checks.number("filter_type", filter_type),
         )
 
     def resistance_settings(
@@ -644,36 +644,36 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiResistanceChannelSettings",
             self._handle_pointer,
-            int(channel),
-            float(excitation_current),
-            int(resistive_config),
+            _checks.channel(channel, self._facts),
+            _checks.finite("excitation_current", excitation_current, "the excitation in amperes"),
+            _checks.number("resistive_config", resistive_config),
         )
 
     def current_settings(self, channel: int) -> None:
         """A current channel."""
-        self._call("AxiCurrentChannelSettings", self._handle_pointer, int(channel), 0.0)
+        self._call("AxiCurrentChannelSettings", self._handle_pointer, _checks.channel(channel, self._facts), 0.0)
 
     def bridge_config_settings(self, channel: int, bridge_config: int) -> None:
         """The bridge configuration of a channel."""
         self._call(
             "AxiBridgeConfigChannelSettings",
             self._handle_pointer,
-            int(channel),
-            int(bridge_config),
+            _checks.channel(channel, self._facts),
+            _checks.number("bridge_config", bridge_config),
             0.0,
         )
 
     def set_termination_resistor(self, channel: int, enable: bool) -> None:
         """Connects or disconnects a channel's termination resistor."""
-        self._call("AxiSetTerminationResistor", self._handle_pointer, int(channel), bool(enable))
+        self._call("AxiSetTerminationResistor", self._handle_pointer, _checks.channel(channel, self._facts), bool(enable))
 
     def teds_strain(self, channel: int) -> Tuple["_teds.TedsBasic", "_teds.TedsStrain"]:
         """The strain TEDS of a channel."""
-        return _teds.read_strain(self._handle_pointer, 0, int(channel), True)
+        return _teds.read_strain(self._handle_pointer, 0, _checks.channel(channel, self._facts), True)
 
     def teds_bridge_sensor(self, channel: int) -> Tuple["_teds.TedsBasic", "_teds.TedsBridgeSensor"]:
         """The bridge-sensor TEDS of a channel."""
-        return _teds.read_bridge_sensor(self._handle_pointer, 0, int(channel), True)
+        return _teds.read_bridge_sensor(self._handle_pointer, 0, _checks.channel(channel, self._facts), True)
 
 
 def _library_read(
@@ -728,13 +728,6 @@ def _take_rest(
             return rest, None
         if error is not None or data.shape[1] < samples:
             return rest, error
-
-
-def _six(params: Sequence[float]) -> Tuple[float, ...]:
-    values = tuple(float(p) for p in params)
-    if len(values) != 6:
-        raise ValueError(f"six parameters are needed, not {len(values)}")
-    return values
 
 
 class AnalogOutput(_AnalogTask):

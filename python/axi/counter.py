@@ -4,6 +4,7 @@ from __future__ import annotations
 
 from ctypes import byref, c_double
 
+from . import _checks
 from .constants import GateSelector, PulseType, QuadratureSetting, SubsystemType
 from .task import DEFAULT_TIMEOUT, Task
 
@@ -17,12 +18,12 @@ class Counter(Task):
         """The count (configuring and starting the counter when needed), or in a
         measurement mode its result once the readings have settled."""
         value = c_double(0.0)
-        self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, float(timeout))
+        self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, _checks.timeout(timeout))
         return value.value
 
     def count_mode(self, gate: int = GateSelector.NONE) -> None:
         """Counts events and starts; `gate` a GateSelector level, or NONE."""
-        self._call("AxiSubsystemSetCtrCountMode", self._handle_pointer, int(gate))
+        self._call("AxiSubsystemSetCtrCountMode", self._handle_pointer, _checks.number("gate", gate))
 
     def up_down_mode(self) -> None:
         """Counts up and down and starts; read() then gives a signed count."""
@@ -38,9 +39,9 @@ class Counter(Task):
             "AxiSubsystemSetCtrRateMode",
             byref(result),
             self._handle_pointer,
-            float(frequency),
-            float(pulse_width),
-            int(gate),
+            _checks.finite("frequency", frequency, "the frequency in Hz"),
+            _checks.finite("pulse_width", pulse_width, "the pulse width"),
+            _checks.number("gate", gate),
         )
         return result.value
 
@@ -70,16 +71,19 @@ class Counter(Task):
             function,
             byref(result),
             self._handle_pointer,
-            float(pulse_width),
-            int(gate),
-            int(pulse_type),
+            _checks.finite("pulse_width", pulse_width, "the pulse width"),
+            _checks.number("gate", gate),
+            _checks.count("pulse_type", pulse_type, 0),
         )
         return result.value
 
     def measure_mode(self, start_edge: int, end_edge: int) -> None:
         """Measures from one edge to another (MeasureEdge); read() gives milliseconds."""
         self._call(
-            "AxiSubsystemSetCtrMeasureMode", self._handle_pointer, int(start_edge), int(end_edge)
+            "AxiSubsystemSetCtrMeasureMode",
+            self._handle_pointer,
+            _checks.count("start_edge", start_edge, 0),
+            _checks.count("end_edge", end_edge, 0),
         )
 
     def continuous_measure_mode(self, start_edge: int, end_edge: int) -> None:
@@ -87,8 +91,8 @@ class Counter(Task):
         self._call(
             "AxiSubsystemSetCtrContMeasureMode",
             self._handle_pointer,
-            int(start_edge),
-            int(end_edge),
+            _checks.count("start_edge", start_edge, 0),
+            _checks.count("end_edge", end_edge, 0),
         )
 
     def frequency_mode(self, gate_edges: bool = True) -> None:
@@ -116,14 +120,14 @@ class QuadratureDecoder(Task):
         self._call(
             "AxiSubsystemSetQuadEncoder",
             self._handle_pointer,
-            int(prescale),
-            int(scale_mode),
+            _checks.count("prescale", prescale, 0),
+            _checks.count("scale_mode", scale_mode, 0),
             bool(index),
         )
 
     def read(self, timeout: float = DEFAULT_TIMEOUT) -> float:
         """The signed position count."""
         value = c_double(0.0)
-        self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, float(timeout))
+        self._call("AxiReadDblDataPt", byref(value), self._handle_pointer, _checks.timeout(timeout))
         return value.value
 

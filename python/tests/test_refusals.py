@@ -22,6 +22,7 @@ BOARD = {
                  "clock": {"base": 1e6, "min": 1.0, "max": 1e5}},
                 {"type": 1, "element": 0, "channels": 2, "clock": {"base": 1e6, "min": 1.0, "max": 1e5}},
                 {"type": 3, "element": 0, "lines": 8},
+                {"type": 5, "element": 0},
             ],
         }
     ]
@@ -118,6 +119,23 @@ REFUSALS = [
     ("negative clock divider", ai_task, lambda t: t.set_clock(divider=-1), ["divider=-1"]),
     ("clock frequency infinite", ai_task, lambda t: t.set_clock(frequency=math.inf),
      ["frequency=inf", "finite"]),
+    # Sensor settings and counters.
+    ("channel option of a missing channel", ai_task, lambda t: t.set_channel_option(9),
+     ["channel=9", ALLOWED_CHANNELS]),
+    ("fractional shunt channel", ai_task, lambda t: t.set_shunt_resistor(1.5, True),
+     ["channel=1.5", "whole"]),
+    ("excitation NaN", ai_task, lambda t: t.strain_settings(0, 1, 0, math.nan, [1.0] * 6),
+     ["excitation_voltage=nan", "finite"]),
+    ("five strain parameters", ai_task, lambda t: t.strain_settings(0, 1, 0, 2.5, [1.0] * 5),
+     ["params=", "6 numbers are needed, not 5"]),
+    ("RTD coefficient infinite", ai_task, lambda t: t.rtd_settings(0, 1, 0, [1, 2, math.inf, 4], 0),
+     ["coefficients=", "finite"]),
+    ("negative counter time-out", lambda: axi.Counter("CHK"), lambda t: t.read(timeout=-1),
+     ["timeout=-1", "0 s or more"]),
+    ("pulse width NaN", lambda: axi.Counter("CHK"), lambda t: t.rate_mode(100.0, math.nan),
+     ["pulse_width=nan", "finite"]),
+    ("negative measure edge", lambda: axi.Counter("CHK"), lambda t: t.measure_mode(-1, 0),
+     ["start_edge=-1", "0..4294967295"]),
     # Values out of what the outputs take.
     ("volts above the range", ao_task, lambda t: t.write([12.0]), ["12 V", "range -10..10 V"]),
     ("volts below the range", ao_task, lambda t: t.write([[0.0, -10.5]]), ["-10.5 V", "sample 1"]),
