@@ -234,8 +234,9 @@ def end_run(board: str, type: int, element: int) -> None:
 
 def trigger(board: str, type: int, element: int) -> None:
     """An edge at the subsystem's external trigger input: a run waiting for an external
-    start trigger begins at the next tick of its clock (or, once begun, takes its external
-    reference trigger there). Ignored when no run waits."""
+    start trigger begins at the next tick of its clock (or, once begun, begins the next
+    group of a triggered scan with an external retrigger, or takes its external reference
+    trigger there). Ignored when no run waits."""
     type, element = _subsystem(type, element)
     _check(library().vxSimTrigger(board.encode(), type, element), "vxSimTrigger")
 

@@ -61,8 +61,9 @@ VXDAAPI int vxSimScriptRunState(const char* board, int type, int element, const 
 VXDAAPI int vxSimEndRun(const char* board, int type, int element);
 /* An edge at the subsystem's external trigger input: a clocked run waiting for an
  * external start trigger (rising or falling) begins at the next tick it reaches, that
- * tick's scan its first; an input that began and has an external reference trigger takes
- * it at that tick. Ignored (and 0) when no run waits for one. */
+ * tick's scan its first; an input between groups of a triggered scan with an external
+ * retrigger begins its next group there; an input that began and has an external
+ * reference trigger takes it at that tick. Ignored (and 0) when no run waits for one. */
 VXDAAPI int vxSimTrigger(const char* board, int type, int element);
 /* From now on, for `seconds` of model time, the buffers the subsystem's run finishes are
  * held back (not in the done queue, not posted), as a scenario's stall does: the ready

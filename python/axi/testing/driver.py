@@ -72,7 +72,7 @@ class SimulatedDriver:
     def trigger(self, board: Optional[str] = None, type: int = SubsystemType.ANALOG_INPUT,
                 element: int = 0) -> None:
         """An edge at the subsystem's external trigger input: a run waiting for an
-        external start trigger begins at the next tick."""
+        external start trigger begins at the next tick (see axi.sim.trigger)."""
         sim.trigger(board or self.board, type, element)
 
     def set_input(self, channel: int, value: float, board: Optional[str] = None,
