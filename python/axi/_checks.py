@@ -73,9 +73,14 @@ def numbers_of(name: str, values: object, length: int, what: str) -> Tuple[float
     return tuple(finite(name, item, what) for item in items)
 
 
-def number(name: str, value: object, minimum: int = -_INT32_MAX - 1, maximum: int = _INT32_MAX) -> int:
-    """A whole number that the C parameter holds as it is (a signed 32-bit one unless told)."""
-    return _whole(name, value, minimum, maximum, "the value")
+def number(name: str, value: object) -> int:
+    """A whole number that a signed 32-bit C parameter holds as it is."""
+    return _whole(name, value, -_INT32_MAX - 1, _INT32_MAX, "the value")
+
+
+def unsigned(name: str, value: object) -> int:
+    """A whole number that an unsigned 32-bit C parameter holds as it is (a code, an edge)."""
+    return _whole(name, value, 0, _UINT32_MAX, "the value")
 
 
 def finite(name: str, value: object, what: str, minimum: float = -math.inf) -> float:

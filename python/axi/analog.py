@@ -170,11 +170,13 @@ class _AnalogTask(Task):
         self._call("AxiSelectRawFormat", self._handle_pointer, bool(raw))
         self._raw = bool(raw)
 
+    def _channel(self, channel: object) -> int:
+        """One channel number, on the board."""
+        return _checks.channel(channel, self._facts)
+
     def set_channel_gain(self, channel: int, gain: int) -> float:
         """Sets the gain of every entry of a channel; returns the gain the board kept."""
-        if isinstance(channel, str):
-            raise ValueError(f"channel={channel!r}: give one channel number")
-        number = _checks.channel_numbers(channel, self._facts, "channel")[0]
+        number = self._channel(channel)
         actual = c_double(float(_checks.gain(gain, self._facts)))
         self._call("AxiSubsystemSetChannelGain", self._handle_pointer, number, byref(actual))
         return actual.value
@@ -534,7 +536,7 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiSubsystemSetChannelOption",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.finite("addend", addend, "the addend"),
             _checks.finite("multiplier", multiplier, "the multiplier"),
             _checks.number("current_source", current_source),
@@ -555,7 +557,7 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiStrainChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.number("bridge_config", bridge_config),
             _checks.number("excitation_source", excitation_source),
             _checks.finite("excitation_voltage", excitation_voltage, "the excitation in volts"),
@@ -573,7 +575,7 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiBridgeSensorChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.number("excitation_source", excitation_source),
             _checks.finite("excitation_voltage", excitation_voltage, "the excitation in volts"),
             *_checks.numbers_of("params", params, 6, "a parameter"),
@@ -581,14 +583,16 @@ class AnalogInput(_AnalogTask):
 
     def set_shunt_resistor(self, channel: int, enable: bool) -> None:
         """Connects or disconnects a channel's shunt resistor."""
-        self._call("AxiSetShuntResistor", self._handle_pointer, _checks.channel(channel, self._facts), bool(enable))
+        self._call(
+            "AxiSetShuntResistor", self._handle_pointer, self._channel(channel), bool(enable)
+        )
 
     def thermocouple_settings(self, channel: int, thermocouple_type: int, filter_type: int) -> None:
         """A thermocouple channel: its type and the data filter."""
         self._call(
             "AxiThermocoupleChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.number("thermocouple_type", thermocouple_type),
             0,
             _checks.number("filter_type", filter_type),
@@ -607,7 +611,7 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiRtdChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.number("rtd_type", rtd_type),
             _checks.number("resistive_config", resistive_config),
             d1,
@@ -629,7 +633,7 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiThermistorChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             t1,
             t2,
             t3,
@@ -644,36 +648,38 @@ class AnalogInput(_AnalogTask):
         self._call(
             "AxiResistanceChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.finite("excitation_current", excitation_current, "the excitation in amperes"),
             _checks.number("resistive_config", resistive_config),
         )
 
     def current_settings(self, channel: int) -> None:
         """A current channel."""
-        self._call("AxiCurrentChannelSettings", self._handle_pointer, _checks.channel(channel, self._facts), 0.0)
+        self._call("AxiCurrentChannelSettings", self._handle_pointer, self._channel(channel), 0.0)
 
     def bridge_config_settings(self, channel: int, bridge_config: int) -> None:
         """The bridge configuration of a channel."""
         self._call(
             "AxiBridgeConfigChannelSettings",
             self._handle_pointer,
-            _checks.channel(channel, self._facts),
+            self._channel(channel),
             _checks.number("bridge_config", bridge_config),
             0.0,
         )
 
     def set_termination_resistor(self, channel: int, enable: bool) -> None:
         """Connects or disconnects a channel's termination resistor."""
-        self._call("AxiSetTerminationResistor", self._handle_pointer, _checks.channel(channel, self._facts), bool(enable))
+        self._call(
+            "AxiSetTerminationResistor", self._handle_pointer, self._channel(channel), bool(enable)
+        )
 
     def teds_strain(self, channel: int) -> Tuple["_teds.TedsBasic", "_teds.TedsStrain"]:
         """The strain TEDS of a channel."""
-        return _teds.read_strain(self._handle_pointer, 0, _checks.channel(channel, self._facts), True)
+        return _teds.read_strain(self._handle_pointer, 0, self._channel(channel), True)
 
     def teds_bridge_sensor(self, channel: int) -> Tuple["_teds.TedsBasic", "_teds.TedsBridgeSensor"]:
         """The bridge-sensor TEDS of a channel."""
-        return _teds.read_bridge_sensor(self._handle_pointer, 0, _checks.channel(channel, self._facts), True)
+        return _teds.read_bridge_sensor(self._handle_pointer, 0, self._channel(channel), True)
 
 
 def _library_read(

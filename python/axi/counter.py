@@ -23,7 +23,8 @@ class Counter(Task):
 
     def count_mode(self, gate: int = GateSelector.NONE) -> None:
         """Counts events and starts; `gate` a GateSelector level, or NONE."""
-        self._call("AxiSubsystemSetCtrCountMode", self._handle_pointer, _checks.number("gate", gate))
+        gate = _checks.number("gate", gate)
+        self._call("AxiSubsystemSetCtrCountMode", self._handle_pointer, gate)
 
     def up_down_mode(self) -> None:
         """Counts up and down and starts; read() then gives a signed count."""
@@ -73,7 +74,7 @@ class Counter(Task):
             self._handle_pointer,
             _checks.finite("pulse_width", pulse_width, "the pulse width"),
             _checks.number("gate", gate),
-            _checks.count("pulse_type", pulse_type, 0),
+            _checks.unsigned("pulse_type", pulse_type),
         )
         return result.value
 
@@ -82,8 +83,8 @@ class Counter(Task):
         self._call(
             "AxiSubsystemSetCtrMeasureMode",
             self._handle_pointer,
-            _checks.count("start_edge", start_edge, 0),
-            _checks.count("end_edge", end_edge, 0),
+            _checks.unsigned("start_edge", start_edge),
+            _checks.unsigned("end_edge", end_edge),
         )
 
     def continuous_measure_mode(self, start_edge: int, end_edge: int) -> None:
@@ -91,8 +92,8 @@ class Counter(Task):
         self._call(
             "AxiSubsystemSetCtrContMeasureMode",
             self._handle_pointer,
-            _checks.count("start_edge", start_edge, 0),
-            _checks.count("end_edge", end_edge, 0),
+            _checks.unsigned("start_edge", start_edge),
+            _checks.unsigned("end_edge", end_edge),
         )
 
     def frequency_mode(self, gate_edges: bool = True) -> None:
@@ -120,8 +121,8 @@ class QuadratureDecoder(Task):
         self._call(
             "AxiSubsystemSetQuadEncoder",
             self._handle_pointer,
-            _checks.count("prescale", prescale, 0),
-            _checks.count("scale_mode", scale_mode, 0),
+            _checks.unsigned("prescale", prescale),
+            _checks.unsigned("scale_mode", scale_mode),
             bool(index),
         )
 

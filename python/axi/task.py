@@ -451,9 +451,8 @@ class Task:
 
     def set_trigger_threshold_channel(self, channel: int) -> None:
         """The channel whose level a threshold trigger compares."""
-        self._call(
-            "AxiSetTriggerThresholdChannel", self._handle_pointer, _checks.number("channel", channel)
-        )
+        channel = _checks.number("channel", channel)
+        self._call("AxiSetTriggerThresholdChannel", self._handle_pointer, channel)
 
     def set_reference_trigger(
         self,
@@ -502,8 +501,8 @@ class Task:
     ) -> TriggerSettings:
         """Sets the driver trigger code (a TriggerSource) and the second setting given, and
         returns both as they then are."""
-        code = c_uint(0 if trigger is None else _checks.count("trigger", trigger, 0))
-        second = c_uint(0 if secondary is None else _checks.count("secondary", secondary, 0))
+        code = c_uint(0 if trigger is None else _checks.unsigned("trigger", trigger))
+        second = c_uint(0 if secondary is None else _checks.unsigned("secondary", secondary))
         self._call(
             "AxiTriggerSettings",
             self._handle_pointer,
@@ -533,10 +532,11 @@ class Task:
         internal: Optional[bool] = None,
     ) -> ClockSettings:
         """Sets what is given and returns the clock settings as they then are."""
-        f = c_double(
-            0.0 if frequency is None else _checks.finite("frequency", frequency, "the frequency in Hz")
-        )
-        d = c_uint(0 if divider is None else _checks.count("divider", divider, 0))
+        hertz = 0.0
+        if frequency is not None:
+            hertz = _checks.finite("frequency", frequency, "the frequency in Hz")
+        f = c_double(hertz)
+        d = c_uint(0 if divider is None else _checks.unsigned("divider", divider))
         i = c_ubyte(1 if internal else 0)
         self._call(
             "AxiClockSettings",

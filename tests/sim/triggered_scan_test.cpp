@@ -44,11 +44,7 @@ double Triangle(unsigned m) {
 
 class TriggeredScan : public SimTest {
  protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    Load(kBoards);
-    board_ = Open("T");
-  }
+  void SetUp() override { Restart(); }
 
   // Input `element` listing channel 0 with triggered scan on: `count` scans from each
   // trigger, retriggered by `mode` (with 1302, by `source`) at `frequency` Hz; one buffer
@@ -104,10 +100,10 @@ class TriggeredScan : public SimTest {
     }
   }
 
-  // A fresh simulator at model time 0, for the next case of a loop.
+  // A fresh simulator at model time 0 on the manual clock, with the boards loaded: for
+  // each test, and for the next case of a loop.
   void Restart() {
-    ASSERT_EQ(vxSimReset(), 0);
-    ASSERT_EQ(vxSimSetClock(1), 0);
+    SimTest::SetUp();
     Load(kBoards);
     board_ = Open("T");
     inputs_[0] = inputs_[1] = 0;
